@@ -1,0 +1,58 @@
+// engine.cpp - engine start-up and shutdown, in their fixed order.
+//
+// Services whose modules are not part of this build are left out; the steps
+// that exist keep their order: the log, the timer, the random seed, the working
+// folder set to the executable's folder; at the end, the file channels closed.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/frame/frame.h"
+#include "host/host_paths.h"
+#include "runtime/diag/end_program.h"
+#include "runtime/files/file_channels.h"
+#include "runtime/platform/timer.h"
+#include "runtime/core/numbers.h"
+
+namespace {
+
+// The executable's folder: full path, forward slashes, cut at the last slash.
+void TakeExeFolder() {
+    const char* exe = HostExePath();
+    const char* slash = strrchr(exe, '/');
+    size_t n = slash ? static_cast<size_t>(slash - exe) : 0;
+    if (n == 0 && slash) n = 1;  // the root folder keeps its slash
+    gFrame.exeFolder = RtString(exe, static_cast<uint32_t>(n));
+}
+
+}  // namespace
+
+int32_t EngineStartup(void* /*instance*/, int32_t /*showCommand*/, const char* title) {
+    gFrame.started = true;
+    LogRestart();                                  // step 1
+    gFrame.autoPause = true;                       // step 2
+    LogText("timer\n");                            // step 3
+    InitTimer();
+    RecordRunTimeOffset();
+    gFrame.baseTitle = title;                      // step 7
+    SeedRandom(static_cast<int32_t>(RunTime()));   // step 8
+    LogText("getexe\n");                           // step 15
+    TakeExeFolder();
+    LogText("cd\n");
+    if (chdir(gFrame.exeFolder.c_str()) != 0) { /* the folder stays as it was */ }
+    char text[kPathMax + 32];
+    snprintf(text, sizeof text, "exepath=curdir= %s\n", gFrame.exeFolder.c_str());
+    LogText(text);
+    gFrame.paused = false;                         // step 23
+    LogText("Init Finalized\n");                   // step 29
+    return 0;
+}
+
+void EngineShutdown() {
+    if (!gFrame.started) return;                   // step 2: nothing was started
+    LogText("Shut down ZTX\n");
+    if (chdir(gFrame.exeFolder.c_str()) != 0) { /* keep going */ }   // step 4
+    CloseAllChannels();                            // step 5
+    LogText("ztx is shut down\n");                 // step 13
+}

@@ -1,0 +1,57 @@
+// frame.h - process entry, project settings, engine start-up/shutdown and the
+// loop runner. The compiled program supplies ProgramSetup, ProgramMain and its
+// FunctionTable.
+//
+// Depends on: runtime/core/rt_string.h, runtime/diag.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/rt_string.h"
+
+struct ProjectSettings {
+    RtString projectName;
+    int32_t screenWidth;
+    int32_t screenHeight;
+    int32_t fullScreen;
+    int32_t pointerHidden;
+    int32_t framesPerSecond;
+    int32_t multisample;
+    int32_t debugMode;
+};
+extern ProjectSettings gSettings;
+
+struct FunctionEntry {
+    void (*function)();
+    const char* name;
+};
+
+// Supplied by the compiled program.
+void ProgramSetup();
+int32_t ProgramMain();
+extern const FunctionEntry FunctionTable[];
+
+// Frame globals.
+struct FrameState {
+    RtString commandLine;
+    RtString baseTitle;
+    RtString currentLoop;
+    RtString pendingLoop;
+    bool autoPause;
+    bool paused;
+    bool started;        // EngineStartup ran its first step
+    RtString exeFolder;  // the executable's folder, forward slashes, no trailing slash
+};
+extern FrameState gFrame;
+
+int32_t WinMain(void* instance, void* previous, const char* commandTail, int32_t showCommand);
+int32_t EngineStartup(void* instance, int32_t showCommand, const char* title);
+void EngineShutdown();
+void RunLoop(const RtString& name);
+
+// Finds a function by exact name in the program's table; null when absent.
+void (*FindFunction(const char* name, uint32_t length))();
+
+// The command line as a program reads and replaces it.
+RtString CommandLine();
+void SetCommandLine(const RtString& text);

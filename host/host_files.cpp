@@ -1,0 +1,136 @@
+// host_files.cpp - the process-wide table of files held open "with no sharing".
+#include "host/host_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+namespace {
+
+struct HeldFile {
+    int fd;
+    dev_t dev;
+    ino_t ino;
+};
+
+// The engine holds few files at once (8 channels, the log, a copy, an INI):
+// a small flat table is enough.
+constexpr int kMaxHeld = 64;
+struct HeldTable {
+    HeldFile files[kMaxHeld];
+    int count;
+};
+HeldTable gHeld;
+
+bool IsHeld(dev_t dev, ino_t ino) {
+    for (int i = 0; i < gHeld.count; ++i)
+        if (gHeld.files[i].dev == dev && gHeld.files[i].ino == ino) return true;
+    return false;
+}
+
+bool IsSpecial(mode_t m) { return S_ISCHR(m) || S_ISBLK(m) || S_ISFIFO(m) || S_ISSOCK(m); }
+
+}  // namespace
+
+bool HostRemoveForCreate(const char* path) {
+    struct stat st;
+    if (lstat(path, &st) != 0) return errno == ENOENT;
+    if (IsSpecial(st.st_mode)) return true;
+    if (S_ISDIR(st.st_mode)) return rmdir(path) == 0;
+    return unlink(path) == 0;
+}
+
+int HostOpenExclusive(const char* path, HostOpenMode mode, HostOpenError* error, bool noFollow) {
+    *error = kHostOk;
+    if (!path || !*path) { *error = kHostNotFound; return -1; }
+    int nf = noFollow ? O_NOFOLLOW : 0;
+    struct stat st;
+    bool exists = (noFollow ? lstat(path, &st) : stat(path, &st)) == 0;
+    if (exists && !S_ISDIR(st.st_mode) && !IsSpecial(st.st_mode) && IsHeld(st.st_dev, st.st_ino)) {
+        *error = kHostShared;
+        return -1;
+    }
+    int fd = -1;
+    switch (mode) {
+    case kHostOpenRead:
+        if (!exists) { *error = kHostNotFound; return -1; }
+        if (S_ISDIR(st.st_mode)) { *error = kHostDenied; return -1; }
+        fd = open(path, O_RDONLY | O_CLOEXEC | nf);
+        if (fd < 0) { *error = kHostDenied; return -1; }
+        break;
+    case kHostCreateAlways:
+        if (exists && IsSpecial(st.st_mode)) {
+            fd = open(path, O_RDWR | O_CLOEXEC | nf);
+        } else {
+            if (exists && !HostRemoveForCreate(path)) { *error = kHostNotFound; return -1; }
+            fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | nf, 0666);
+        }
+        if (fd < 0) { *error = kHostNotFound; return -1; }
+        break;
+    case kHostOpenAlways:
+        if (exists && S_ISDIR(st.st_mode)) { *error = kHostNotFound; return -1; }
+        if (exists) {
+            fd = open(path, O_WRONLY | O_CLOEXEC | nf);
+        } else {
+            fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | nf, 0666);
+        }
+        if (fd < 0) { *error = kHostNotFound; return -1; }
+        break;
+    }
+    if (fstat(fd, &st) != 0 || gHeld.count >= kMaxHeld) {
+        close(fd);
+        *error = kHostDenied;
+        return -1;
+    }
+    // Another path to the same file may have been opened in between (a link).
+    if (IsSpecial(st.st_mode)) return fd;  // devices and pipes are not held
+    if (IsHeld(st.st_dev, st.st_ino)) {
+        close(fd);
+        *error = kHostShared;
+        return -1;
+    }
+    gHeld.files[gHeld.count++] = HeldFile{fd, st.st_dev, st.st_ino};
+    return fd;
+}
+
+int HostCloseExclusive(int fd) {
+    for (int i = 0; i < gHeld.count; ++i) {
+        if (gHeld.files[i].fd == fd) {
+            gHeld.files[i] = gHeld.files[--gHeld.count];
+            break;
+        }
+    }
+    return close(fd);
+}
+
+int64_t HostFileSize(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool HostWriteAll(int fd, const void* data, size_t n) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+int64_t HostRead(int fd, void* data, size_t n) {
+    for (;;) {
+        ssize_t r = read(fd, data, n);
+        if (r < 0 && errno == EINTR) continue;
+        return r;
+    }
+}

@@ -1,0 +1,43 @@
+// host_files.h - opening files "with no sharing" on Linux.
+//
+// Linux has no share modes, so the engine keeps a process-wide table of the
+// files it holds open (device and inode). An open of a file already in the
+// table is refused like a sharing violation. "Delete, then create anew" touches
+// regular files, links and empty folders only; devices, pipes and sockets are
+// opened as they are.
+//
+// Depends on: POSIX only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum HostOpenMode {
+    kHostOpenRead,         // existing file, read only
+    kHostCreateAlways,     // remove what the path names (file, link, empty folder), create anew, read+write
+    kHostOpenAlways,       // open for writing, create when missing
+};
+
+enum HostOpenError {
+    kHostOk = 0,
+    kHostNotFound,      // nothing there / cannot be created
+    kHostShared,        // held open by this process already
+    kHostDenied,        // exists but cannot be opened
+};
+
+// Returns a file descriptor, or -1 with *error set. noFollow: never through a
+// symbolic link (files in shared folders), and a created file is created
+// exclusively.
+int HostOpenExclusive(const char* path, HostOpenMode mode, HostOpenError* error, bool noFollow = false);
+// Closes a descriptor opened by HostOpenExclusive and drops it from the table.
+int HostCloseExclusive(int fd);
+// Removes what the path names for a re-create: an empty folder, a file or a link;
+// nothing for devices, pipes and sockets. Returns true when the path is free or
+// names such a special file.
+bool HostRemoveForCreate(const char* path);
+// Size of an open descriptor (-1 on failure).
+int64_t HostFileSize(int fd);
+// Writes all bytes (retrying short writes); false on failure.
+bool HostWriteAll(int fd, const void* data, size_t n);
+// Reads up to n bytes (retrying interrupted reads); -1 on failure.
+int64_t HostRead(int fd, void* data, size_t n);

@@ -1,0 +1,293 @@
+// rt_string.cpp - RtString storage, the + family and the comparison family.
+#include "runtime/core/rt_string.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "runtime/core/rt_alloc.h"
+
+char g_rtEmptyBuffer[16];
+
+namespace {
+
+inline uint32_t ZLen(const char* z) { return z ? static_cast<uint32_t>(strlen(z)) : 0; }
+
+}  // namespace
+
+// ---- storage -------------------------------------------------------------
+
+void Reserve(RtString& s, uint32_t n, bool keep) {
+    if (n == 0 || s.capacity >= static_cast<uint64_t>(n) + 1) return;
+    uint64_t cap = ((static_cast<uint64_t>(n) + 1) & ~uint64_t{15}) + 16;
+    if (cap > UINT32_MAX) cap = UINT32_MAX;  // a 4 GiB string cannot be addressed anyway
+    char* fresh = static_cast<char*>(RtAlloc(cap));
+    if (keep && s.length > 0) {
+        memcpy(fresh, s.buffer, s.length);
+        fresh[s.length] = 0;
+    } else {
+        memset(fresh, 0, 4);
+    }
+    if (!IsShared(s)) RtFree(s.buffer);
+    s.buffer = fresh;
+    s.capacity = static_cast<uint32_t>(cap);
+}
+
+void Release(RtString& s) noexcept {
+    if (!IsShared(s)) RtFree(s.buffer);
+    s.buffer = g_rtEmptyBuffer;
+    s.capacity = 0;
+    s.length = 0;
+}
+
+void Swap(RtString& a, RtString& b) noexcept {
+    std::swap(a.buffer, b.buffer);
+    std::swap(a.capacity, b.capacity);
+    std::swap(a.length, b.length);
+}
+
+void Assign(RtString& s, const char* bytes, uint32_t n) {
+    if (n == 0) {
+        s.length = 0;
+        if (!IsShared(s)) s.buffer[0] = 0;
+        return;
+    }
+    Reserve(s, n, false);
+    memmove(s.buffer, bytes, n);
+    s.buffer[n] = 0;
+    s.length = n;
+}
+
+void Append(RtString& s, const char* bytes, uint32_t n) {
+    if (n == 0) return;
+    uint32_t old = s.length;
+    if (s.capacity < static_cast<uint64_t>(old) + n + 1) {
+        // `bytes` may point into s itself: keep it alive across the reserve.
+        if (bytes >= s.buffer && bytes < s.buffer + s.capacity) {
+            RtString copy(bytes, n);
+            Reserve(s, old + n, true);
+            memcpy(s.buffer + old, copy.buffer, n);
+        } else {
+            Reserve(s, old + n, true);
+            memcpy(s.buffer + old, bytes, n);
+        }
+    } else {
+        memmove(s.buffer + old, bytes, n);
+    }
+    s.length = old + n;
+    s.buffer[s.length] = 0;
+}
+
+char* WritableBuffer(RtString& s, uint32_t n) {
+    Reserve(s, n, true);
+    return s.buffer;
+}
+
+void FixLength(RtString& s) {
+    if (IsShared(s)) { s.length = 0; return; }
+    const void* z = memchr(s.buffer, 0, s.capacity);
+    if (z) {
+        s.length = static_cast<uint32_t>(static_cast<const char*>(z) - s.buffer);
+    } else {
+        s.buffer[s.capacity - 1] = 0;
+        s.length = s.capacity - 1;
+    }
+}
+
+void Truncate(RtString& s, int64_t n) {
+    if (n >= 0 && n < s.length) {
+        s.buffer[n] = 0;
+        s.length = static_cast<uint32_t>(n);
+    }
+}
+
+void StripControlTail(RtString& s) {
+    while (s.length > 0 && static_cast<unsigned char>(s.buffer[s.length - 1]) <= 31) {
+        s.buffer[--s.length] = 0;
+    }
+}
+
+// ---- construction and assignment ------------------------------------------
+
+RtString::RtString() noexcept : buffer(g_rtEmptyBuffer), capacity(0), length(0) {}
+
+RtString::RtString(const char* z) : RtString() { Append(*this, z, ZLen(z)); }
+
+RtString::RtString(const char* bytes, uint32_t n) : RtString() { Append(*this, bytes, n); }
+
+RtString::RtString(const RtString& other) : RtString() { Append(*this, other.buffer, other.length); }
+
+RtString::RtString(RtString&& other) noexcept : RtString() { Swap(*this, other); }
+
+RtString::RtString(int32_t v) : RtString() {
+    Reserve(*this, 15, false);
+    length = static_cast<uint32_t>(FormatInt32(buffer, v));
+    buffer[length] = 0;
+}
+
+RtString::RtString(int64_t v) : RtString() {
+    Reserve(*this, 63, false);
+    length = static_cast<uint32_t>(FormatInt64(buffer, v));
+    buffer[length] = 0;
+}
+
+RtString::RtString(double v) : RtString() {
+    char text[32];
+    Append(*this, text, static_cast<uint32_t>(FormatDouble(text, v)));
+}
+
+RtString::RtString(float v) : RtString(static_cast<double>(v)) {}
+
+RtString::~RtString() { Release(*this); }
+
+RtString& RtString::operator=(const RtString& other) {
+    if (buffer != other.buffer) Assign(*this, other.buffer, other.length);
+    return *this;
+}
+
+RtString& RtString::operator=(RtString&& other) noexcept {
+    if (this != &other) Swap(*this, other);
+    return *this;
+}
+
+RtString& RtString::operator=(const char* z) {
+    RtString fresh(z);
+    Swap(*this, fresh);
+    return *this;
+}
+
+RtString& RtString::operator+=(const RtString& s) { Append(*this, s.buffer, s.length); return *this; }
+RtString& RtString::operator+=(const char* z) { Append(*this, z, ZLen(z)); return *this; }
+RtString& RtString::operator+=(char byte) { Append(*this, &byte, 1); return *this; }
+
+RtString& RtString::operator+=(int32_t v) {
+    char t[16];
+    Append(*this, t, static_cast<uint32_t>(FormatInt32(t, v)));
+    return *this;
+}
+RtString& RtString::operator+=(int64_t v) {
+    char t[24];
+    Append(*this, t, static_cast<uint32_t>(FormatInt64(t, v)));
+    return *this;
+}
+RtString& RtString::operator+=(double v) {
+    char t[32];
+    Append(*this, t, static_cast<uint32_t>(FormatDouble(t, v)));
+    return *this;
+}
+RtString& RtString::operator+=(float v) { return *this += static_cast<double>(v); }
+
+// ---- the + family -----------------------------------------------------------
+
+namespace {
+RtString Join(const char* a, uint32_t na, const char* b, uint32_t nb) {
+    RtString r;
+    Reserve(r, na + nb, false);
+    Append(r, a, na);
+    Append(r, b, nb);
+    return r;
+}
+template <class N>
+RtString JoinNumberRight(const char* a, uint32_t na, N v) {
+    RtString r(a, na);
+    r += v;
+    return r;
+}
+template <class N>
+RtString JoinNumberLeft(N v, const char* b, uint32_t nb) {
+    RtString r(v);
+    Append(r, b, nb);
+    return r;
+}
+}  // namespace
+
+RtString operator+(const RtString& a, const RtString& b) { return Join(a.buffer, a.length, b.buffer, b.length); }
+RtString operator+(const RtString& a, const char* b) { return Join(a.buffer, a.length, b, ZLen(b)); }
+RtString operator+(const char* a, const RtString& b) { return Join(a, ZLen(a), b.buffer, b.length); }
+RtString operator+(RtString&& a, const RtString& b) { RtString r(std::move(a)); r += b; return r; }
+RtString operator+(RtString&& a, const char* b) { RtString r(std::move(a)); r += b; return r; }
+RtString operator+(const RtString& a, int32_t b) { return JoinNumberRight(a.buffer, a.length, b); }
+RtString operator+(const RtString& a, int64_t b) { return JoinNumberRight(a.buffer, a.length, b); }
+RtString operator+(const RtString& a, float b) { return JoinNumberRight(a.buffer, a.length, b); }
+RtString operator+(const RtString& a, double b) { return JoinNumberRight(a.buffer, a.length, b); }
+RtString operator+(int32_t a, const RtString& b) { return JoinNumberLeft(a, b.buffer, b.length); }
+RtString operator+(int64_t a, const RtString& b) { return JoinNumberLeft(a, b.buffer, b.length); }
+RtString operator+(float a, const RtString& b) { return JoinNumberLeft(a, b.buffer, b.length); }
+RtString operator+(double a, const RtString& b) { return JoinNumberLeft(a, b.buffer, b.length); }
+RtString Concat(const char* a, const char* b) { return Join(a, ZLen(a), b, ZLen(b)); }
+RtString Concat(const char* a, int32_t b) { return JoinNumberRight(a, ZLen(a), b); }
+RtString Concat(const char* a, int64_t b) { return JoinNumberRight(a, ZLen(a), b); }
+RtString Concat(const char* a, float b) { return JoinNumberRight(a, ZLen(a), b); }
+RtString Concat(const char* a, double b) { return JoinNumberRight(a, ZLen(a), b); }
+RtString Concat(int32_t a, const char* b) { return JoinNumberLeft(a, b, ZLen(b)); }
+RtString Concat(int64_t a, const char* b) { return JoinNumberLeft(a, b, ZLen(b)); }
+RtString Concat(float a, const char* b) { return JoinNumberLeft(a, b, ZLen(b)); }
+RtString Concat(double a, const char* b) { return JoinNumberLeft(a, b, ZLen(b)); }
+
+// ---- the comparison family --------------------------------------------------
+
+int CompareZ(const char* a, const char* b) noexcept {
+    return strcmp(a ? a : "", b ? b : "");  // strcmp compares as unsigned char
+}
+int EqualZ(const char* a, const char* b) { return CompareZ(a, b) == 0; }
+int LessZ(const char* a, const char* b) { return CompareZ(a, b) < 0; }
+
+double TextToDouble(const RtString& s) { return atof(s.buffer); }
+int32_t TextToInt32(const RtString& s) { return atoi(s.buffer); }
+
+namespace {
+inline int SameBytes(const char* a, uint32_t na, const char* b, uint32_t nb) {
+    return na == nb && memcmp(a, b, na) == 0;
+}
+inline double Num(const RtString& s, double) { return TextToDouble(s); }
+inline double Num(const RtString& s, float) { return TextToDouble(s); }
+inline int32_t Num(const RtString& s, int32_t) { return TextToInt32(s); }
+inline int64_t Num(const RtString& s, int64_t) { return ParseInt64(s.buffer); }
+inline double Wide(float v) { return v; }
+inline double Wide(double v) { return v; }
+inline int32_t Wide(int32_t v) { return v; }
+inline int64_t Wide(int64_t v) { return v; }
+}  // namespace
+
+int operator==(const RtString& a, const RtString& b) { return SameBytes(a.buffer, a.length, b.buffer, b.length); }
+int operator==(const RtString& a, const char* b) { return SameBytes(a.buffer, a.length, b ? b : "", ZLen(b)); }
+int operator==(const char* a, const RtString& b) { return b == a; }
+int operator!=(const RtString& a, const RtString& b) { return !(a == b); }
+int operator!=(const RtString& a, const char* b) { return !(a == b); }
+int operator!=(const char* a, const RtString& b) { return !(b == a); }
+
+#define ZTX_RT_ORDER(OP)                                                                         \
+    int operator OP(const RtString& a, const RtString& b) { return CompareZ(a.buffer, b.buffer) OP 0; } \
+    int operator OP(const RtString& a, const char* b) { return CompareZ(a.buffer, b) OP 0; }     \
+    int operator OP(const char* a, const RtString& b) { return CompareZ(a, b.buffer) OP 0; }
+ZTX_RT_ORDER(<)
+ZTX_RT_ORDER(>)
+ZTX_RT_ORDER(<=)
+ZTX_RT_ORDER(>=)
+#undef ZTX_RT_ORDER
+
+#define ZTX_RT_NUMERIC(OP, T)                                                             \
+    int operator OP(const RtString& a, T b) { return Num(a, b) OP Wide(b); }             \
+    int operator OP(T a, const RtString& b) { return Wide(a) OP Num(b, a); }
+#define ZTX_RT_NUMERIC_ALL(OP) \
+    ZTX_RT_NUMERIC(OP, int32_t) ZTX_RT_NUMERIC(OP, int64_t) ZTX_RT_NUMERIC(OP, float) ZTX_RT_NUMERIC(OP, double)
+ZTX_RT_NUMERIC_ALL(==)
+ZTX_RT_NUMERIC_ALL(!=)
+ZTX_RT_NUMERIC_ALL(<)
+ZTX_RT_NUMERIC_ALL(>)
+ZTX_RT_NUMERIC_ALL(<=)
+ZTX_RT_NUMERIC_ALL(>=)
+#undef ZTX_RT_NUMERIC_ALL
+#undef ZTX_RT_NUMERIC
+
+// ---- the two commands every program uses -------------------------------------
+
+int32_t Len(const RtString& s) { return static_cast<int32_t>(strlen(s.buffer)); }
+
+RtString Mid(const RtString& s, int32_t start, int32_t count) {
+    int64_t L = s.length;
+    int64_t n = count < 0 ? L : count;
+    if (static_cast<int64_t>(start) + n > L) n = L - start;
+    if (n <= 0 || start >= L || start < 0) return RtString();
+    return RtString(s.buffer + start, static_cast<uint32_t>(n));
+}

@@ -1,0 +1,63 @@
+// end_program.cpp - the orderly end of the program, its end command and assertions.
+#include "runtime/diag/end_program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/frame/frame.h"
+#include "runtime/diag/debug.h"
+#include "runtime/diag/errors.h"
+
+namespace {
+struct EndState {
+    bool inProgress;
+    int32_t exitStatus;
+};
+EndState gEnd;
+
+void LogNumber(int32_t v) {
+    char text[16];
+    snprintf(text, sizeof text, "%d\n", v);
+    LogText(text);
+}
+}  // namespace
+
+bool EndInProgress() { return gEnd.inProgress; }
+int32_t ExitStatus() { return gEnd.exitStatus; }
+
+void SetFatalExitStatus(int32_t code) {
+    if (gEnd.exitStatus == 0) gEnd.exitStatus = code;
+}
+
+void EndProgram() {
+    if (gEnd.inProgress) return;
+    gEnd.inProgress = true;
+    if (gSettings.debugMode) {
+        LogText("-End On Line\n");
+        LogNumber(gError.lastErrorCode);
+        LogNumber(gError.errorLine - 1);
+        LogNumber(gError.currentLine);
+        LogNumber(gError.currentFile);
+    }
+    EngineShutdown();
+    fputs("exit\n", stdout);
+    fflush(stdout);
+    fflush(stderr);
+    exit(gEnd.exitStatus);
+}
+
+void StopProgram() {
+    RunLoop(RtString());
+    RuntimeError(0);
+    EndProgram();
+}
+
+void Assert(int32_t value) {
+    if (value != 0) return;
+    char text[48];
+    snprintf(text, sizeof text, "Assertion: Value = %d\n", value);
+    DebugOutputZ(text);
+    FatalError(kErrAssert);
+}

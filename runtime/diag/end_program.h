@@ -1,0 +1,36 @@
+// end_program.h - the single way out of a program, its end command, assertions
+// and the engine log file.
+//
+// Depends on: runtime/diag/errors.h, app/frame (EngineShutdown, RunLoop,
+// ProjectSettings), host/host_paths.h (temporary folder).
+#pragma once
+
+#include <cstdint>
+
+// Ends the process: end record in the log (debug builds), engine shutdown,
+// "exit" on standard output, exit status 0 after a normal end or the fatal
+// error's code. Returns only when an end is already in progress.
+void EndProgram();
+// True once EndProgram has started.
+bool EndInProgress();
+// The exit status EndProgram will use (0, or the code of the first fatal error).
+int32_t ExitStatus();
+void SetFatalExitStatus(int32_t code);
+
+// The program's end command: RunLoop(""), RuntimeError(0), EndProgram.
+void StopProgram();
+// Nothing for a non-zero value; otherwise "Assertion: Value = 0\n" to the
+// debugger, error 21 and the end of the program.
+void Assert(int32_t value);
+
+// Appends text (null: "NULL") to ErrorLog.txt in the temporary folder; five
+// attempts, never through a symbolic link; a message that cannot be written is lost.
+void LogText(const char* text);
+// Removes the old log (a directory of that name too) and starts a new one with
+// "Start new log...\n".
+void LogRestart();
+// Full path of the log file (temporary folder + "ErrorLog.txt").
+const char* LogPath();
+
+// Binds standard input and output to the controlling terminal when there is one.
+void OpenDebugConsole();
