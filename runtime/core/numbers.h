@@ -11,3 +11,6 @@
 int32_t Mod(int32_t a, int32_t b);
 void SeedRandom(int32_t seed);
 int32_t Random(int32_t n);
+// One full generation batch and its first result word, unreduced (what Random
+// reduces modulo n + 1).
+uint32_t RandomWord();
