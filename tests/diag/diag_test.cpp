@@ -1,0 +1,238 @@
+// diag_test.cpp - error state and texts, the line hook's stepping rules, the
+// variable tables, the end of the program and the log.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/frame/frame.h"
+#include "runtime/diag/debug.h"
+#include "runtime/diag/end_program.h"
+#include "runtime/diag/errors.h"
+#include "test_util.h"
+
+using namespace ztx_test;
+
+namespace {
+
+TEST(ErrorText, FormatsTheCodeAndItsText) {
+    struct Case { int32_t code; const char* text; } cases[] = {
+        {0, "0000 success"},     {3, "0003 no such file"},  {7, "0007 out of memory"},
+        {8, "0008 unknown error"}, {9, "0009 out of bounds"}, {20, "0020 out of data"},
+        {21, "0021 unknown error"}, {12345, "12345 unknown error"}, {-1, "-001 unknown error"},
+    };
+    for (const Case& c : cases) {
+        RuntimeError(c.code);
+        EXPECT_EQ(std::string(ErrorText().c_str()), c.text) << c.code;
+    }
+    ClearError();
+    EXPECT_EQ(std::string(ErrorText().c_str()), "0000 success");
+}
+
+TEST(RuntimeErrorState, RecordsTheLineAndCodeZeroStillMovesTheErrorLine) {
+    gError.currentLine = 41;
+    EXPECT_EQ(RuntimeError(9), 9);
+    EXPECT_EQ(gError.lastErrorCode, 9);
+    EXPECT_EQ(gError.errorLine, 41);
+    gError.currentLine = 57;
+    EXPECT_EQ(RuntimeError(0), 0);
+    EXPECT_EQ(gError.lastErrorCode, 0);
+    EXPECT_EQ(gError.errorLine, 57);
+}
+
+TEST(DebugTable, RemovalMovesTheLastEntryIntoTheGap) {
+    DebugVariableTable table{};
+    double a = 0, b = 0, c = 0;
+    DebugTableAdd(&table, "a", kDebugNumber, &a);
+    DebugTableAdd(&table, "b", kDebugNumber, &b);
+    DebugTableAdd(&table, "c", kDebugNumber, &c);
+    DebugTableRemove(&table, &a);
+    ASSERT_EQ(table.count, 2);
+    EXPECT_STREQ(table.entries[0].name, "c");
+    EXPECT_STREQ(table.entries[1].name, "b");
+    DebugTableRemove(&table, &a);  // not there: nothing changes
+    EXPECT_EQ(table.count, 2);
+}
+
+TEST(DebugTable, RegistrationRecordsAddAndRemoveTheirEntry) {
+    DebugVariableTable table{};
+    RtString s;
+    {
+        DebugRegistration reg(&table, "s_Str", kDebugString, &s);
+        ASSERT_EQ(table.count, 1);
+        EXPECT_EQ(table.entries[0].type, kDebugString);
+        EXPECT_EQ(table.entries[0].address, &s);
+    }
+    EXPECT_EQ(table.count, 0);
+}
+
+TEST(DebugTable, NeverWritesPastItsLastEntry) {
+    auto table = std::make_unique<DebugVariableTable>();
+    table->count = 0;
+    int32_t v = 0;
+    for (int i = 0; i < kDebugTableSize + 5; ++i) DebugTableAdd(table.get(), "v", kDebugInteger, &v);
+    EXPECT_EQ(table->count, kDebugTableSize);
+}
+
+// The hook's stop decisions, seen through the block fields it fills only when
+// it stops (no debugger is attached in this test, so a stop returns at once).
+struct LineHookFixture : ::testing::Test {
+    DebugVariableTable frame{};
+    void SetUp() override {
+        gDebug.block = DebugBlock{};
+        gDebug.block.breakNext = 1000;
+        gDebug.callDepth = 2;
+        gDebug.stepTargetDepth = 0;
+    }
+    int32_t StoppedLine() const { return gDebug.block.line; }
+};
+
+TEST_F(LineHookFixture, StopsOnTheFirstLineAndThenStepsOver) {
+    LineHook(0, 10, &frame);
+    EXPECT_EQ(StoppedLine(), 10);
+    EXPECT_EQ(gError.currentLine, 10);
+    EXPECT_EQ(gDebug.block.breakNext, 0);
+    EXPECT_EQ(gDebug.block.command, 1);  // step over was read, command is now 1
+    EXPECT_EQ(gDebug.stepTargetDepth, 2);
+    gDebug.callDepth = 3;  // a routine's line is not a step-over stop...
+    gDebug.block.command = 1;
+    gDebug.stepTargetDepth = 2;
+    LineHook(0, 20, &frame);
+    EXPECT_EQ(StoppedLine(), 10);
+    EXPECT_EQ(gError.currentLine, 20);
+    gDebug.callDepth = 2;  // ...back at depth 2 it stops again
+    LineHook(0, 11, &frame);
+    EXPECT_EQ(StoppedLine(), 11);
+}
+
+TEST_F(LineHookFixture, StepTable) {
+    struct Case { int32_t command; int32_t target; int32_t after; } cases[] = {
+        {kStepOver, 2, 1}, {kStepInto, 3, 1}, {kStepOut, 1, 1}, {kRun, 0, 0}, {42, 7, 42},
+    };
+    for (const Case& c : cases) {
+        gDebug.block.breakNext = 1;
+        gDebug.block.command = c.command;
+        gDebug.stepTargetDepth = 7;
+        LineHook(0, 5, &frame);
+        EXPECT_EQ(gDebug.stepTargetDepth, c.target) << c.command;
+        EXPECT_EQ(gDebug.block.command, c.after) << c.command;
+        EXPECT_EQ(gDebug.block.breakNext, 0);
+    }
+}
+
+TEST_F(LineHookFixture, StepOutAtDepthTwoStopsOnlyAtBreakpoints) {
+    gDebug.block.command = kStepOut;
+    LineHook(0, 5, &frame);
+    ASSERT_EQ(gDebug.stepTargetDepth, 1);
+    LineHook(0, 6, &frame);
+    EXPECT_EQ(StoppedLine(), 5);
+    gDebug.breakpointFiles[0] = 0;
+    gDebug.breakpointLines[0] = 7;
+    gDebug.block.breakpointCount = 1;
+    LineHook(1, 7, &frame);  // same line in another file: no stop
+    EXPECT_EQ(StoppedLine(), 5);
+    LineHook(0, 7, &frame);
+    EXPECT_EQ(StoppedLine(), 7);
+    gDebug.block.breakpointCount = 0;
+}
+
+TEST_F(LineHookFixture, FillsTheBlockWithTablesAndCounts) {
+    double x = 0;
+    DebugTableAdd(&frame, "x", kDebugNumber, &x);
+    LineHook(3, 9, &frame);
+    EXPECT_EQ(gDebug.block.file, 3);
+    EXPECT_EQ(gDebug.block.localCount, 1);
+    EXPECT_EQ(gDebug.block.locals, frame.entries);
+    EXPECT_EQ(gDebug.block.globals, gDebugGlobals.entries);
+    EXPECT_EQ(gDebug.block.breakpointLines, gDebug.breakpointLines);
+}
+
+TEST_F(LineHookFixture, AStopRequestEndsTheProgramWithStatusZero) {
+    gDebug.block.stopRequest = 1;
+    EXPECT_EXIT(LineHook(0, 5, &frame), ::testing::ExitedWithCode(0), "");
+    gDebug.block.stopRequest = 0;
+}
+
+// The end of the program, run in a child process with its log in a temporary folder.
+struct EndFixture : ::testing::Test {
+    TempDir tmp;
+    std::string oldTmp;
+    void SetUp() override {
+        const char* t = getenv("TMPDIR");
+        oldTmp = t ? t : "";
+        setenv("TMPDIR", tmp.path.c_str(), 1);
+        gSettings.debugMode = 1;
+    }
+    void TearDown() override {
+        if (oldTmp.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", oldTmp.c_str(), 1);
+        gSettings.debugMode = 0;
+    }
+    std::string Log() { return ReadFile(tmp / "ErrorLog.txt"); }
+};
+
+TEST_F(EndFixture, NormalEndWritesTheRecordPrintsExitAndExitsZero) {
+    EXPECT_EXIT(
+        {
+            gError = ErrorState{0, 0, 12, 0};
+            EndProgram();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Log(), "-End On Line\n0\n-1\n12\n0\n");
+}
+
+TEST_F(EndFixture, FatalErrorsEndWithTheirCode) {
+    for (int32_t code : {3, 7, 8, 9, 20, 21}) {
+        unlink((tmp / "ErrorLog.txt").c_str());
+        EXPECT_EXIT(
+            {
+                gError = ErrorState{0, 0, 30, 2};
+                FatalError(code);
+            },
+            ::testing::ExitedWithCode(code), "")
+            << code;
+        EXPECT_EQ(Log(), "-End On Line\n" + std::to_string(code) + "\n29\n30\n2\n") << code;
+    }
+}
+
+TEST_F(EndFixture, ARecordedButNotFatalErrorStillEndsWithZero) {
+    EXPECT_EXIT(
+        {
+            RuntimeError(3);
+            EndProgram();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(EndFixture, WithoutDebugModeNothingIsLoggedButExitIsPrinted) {
+    gSettings.debugMode = 0;
+    EXPECT_EXIT(EndProgram(), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(FileExists(tmp / "ErrorLog.txt"));
+}
+
+TEST_F(EndFixture, AFailedAssertionEndsWith21AndZeroIsNotAFailure) {
+    Assert(1);
+    EXPECT_EXIT(Assert(0), ::testing::ExitedWithCode(21), "");
+}
+
+TEST_F(EndFixture, LogTextAppendsAndLogsNullAsNULL) {
+    LogRestart();
+    LogText("one\n");
+    LogText(nullptr);
+    LogText("");
+    EXPECT_EQ(Log(), "Start new log...\none\nNULL");
+}
+
+TEST_F(EndFixture, LogTextNeverWritesThroughALink) {
+    std::string victim = tmp / "victim";
+    WriteFile(victim, "untouched");
+    ASSERT_EQ(symlink(victim.c_str(), (tmp / "ErrorLog.txt").c_str()), 0);
+    LogText("attack\n");
+    EXPECT_EQ(ReadFile(victim), "untouched");
+    LogRestart();  // removes the link itself, not its target
+    EXPECT_EQ(ReadFile(victim), "untouched");
+    EXPECT_EQ(Log(), "Start new log...\n");
+}
+
+}  // namespace
