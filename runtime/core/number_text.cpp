@@ -5,6 +5,9 @@
 // plain form for decimal exponents -1..9, else one digit, ".", up to nine more
 // digits, "e", sign and at least three exponent digits; trailing zeros go; a
 // lone ".0" becomes "0" and a trailing "." is removed.
+//
+// Depends on: runtime/core/rt_string.h, the C library's correctly rounded
+// "%.*e" / "%.*f" formatting.
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,9 @@
-// rt_string.cpp - RtString storage, the + family and the comparison family.
+// rt_string.cpp - RtString storage, the + family, the comparison family, Len
+// and Mid.
+//
+// Depends on: runtime/core/rt_alloc.h (buffers), runtime/core/number_text.cpp
+// (numbers to text), runtime/diag/errors.h (a string that cannot be held is
+// the out-of-memory condition, fatal error 7).
 #include "runtime/core/rt_string.h"
 
 #include <cstdlib>
@@ -6,6 +11,7 @@
 #include <utility>
 
 #include "runtime/core/rt_alloc.h"
+#include "runtime/diag/errors.h"
 
 char g_rtEmptyBuffer[16];
 
@@ -13,14 +19,21 @@ namespace {
 
 inline uint32_t ZLen(const char* z) { return z ? static_cast<uint32_t>(strlen(z)) : 0; }
 
+// Longest text a string can hold: length, terminator and the 16-byte rounding
+// of the capacity must all fit the 32-bit capacity field.
+constexpr uint64_t kMaxLength = UINT32_MAX - 16;
+
 }  // namespace
 
 // ---- storage -------------------------------------------------------------
 
 void Reserve(RtString& s, uint32_t n, bool keep) {
     if (n == 0 || s.capacity >= static_cast<uint64_t>(n) + 1) return;
+    if (n > kMaxLength) {  // cannot be held: out of memory, and nothing changes
+        FatalError(kErrOutOfMemory);
+        return;
+    }
     uint64_t cap = ((static_cast<uint64_t>(n) + 1) & ~uint64_t{15}) + 16;
-    if (cap > UINT32_MAX) cap = UINT32_MAX;  // a 4 GiB string cannot be addressed anyway
     char* fresh = static_cast<char*>(RtAlloc(cap));
     if (keep && s.length > 0) {
         memcpy(fresh, s.buffer, s.length);
@@ -52,7 +65,13 @@ void Assign(RtString& s, const char* bytes, uint32_t n) {
         if (!IsShared(s)) s.buffer[0] = 0;
         return;
     }
+    if (s.capacity < static_cast<uint64_t>(n) + 1 && bytes >= s.buffer && bytes < s.buffer + s.capacity) {
+        RtString copy(bytes, n);  // `bytes` lies in the buffer about to be replaced
+        Swap(s, copy);
+        return;
+    }
     Reserve(s, n, false);
+    if (s.capacity < static_cast<uint64_t>(n) + 1) return;  // an end is under way
     memmove(s.buffer, bytes, n);
     s.buffer[n] = 0;
     s.length = n;
@@ -61,6 +80,10 @@ void Assign(RtString& s, const char* bytes, uint32_t n) {
 void Append(RtString& s, const char* bytes, uint32_t n) {
     if (n == 0) return;
     uint32_t old = s.length;
+    if (static_cast<uint64_t>(old) + n > kMaxLength) {
+        FatalError(kErrOutOfMemory);  // the joined text cannot be held
+        return;
+    }
     if (s.capacity < static_cast<uint64_t>(old) + n + 1) {
         // `bytes` may point into s itself: keep it alive across the reserve.
         if (bytes >= s.buffer && bytes < s.buffer + s.capacity) {
