@@ -1,11 +1,15 @@
 // timer.h - the runtime's millisecond clock.
 //
-// TimerNow counts milliseconds from its first call (which returns 0) on a
-// monotonic clock; RunTime counts from the moment engine start-up recorded.
+// TimerNow counts milliseconds from its first call (which returns 0); RunTime
+// counts from the moment engine start-up recorded. The clock is the monotonic
+// clock read as a microsecond counter (the high-resolution path); when that
+// cannot be read it falls back to a 32-bit millisecond tick that wraps.
 //
 // Depends on: POSIX clock_gettime.
 #pragma once
 
+// Decides once whether the high-resolution counter is available and stores its
+// frequency. TimerNow runs it itself when start-up has not yet.
 void InitTimer();
 double TimerNow();
 double RunTime();
