@@ -134,3 +134,15 @@ int64_t HostRead(int fd, void* data, size_t n) {
         return r;
     }
 }
+
+int64_t HostSeek(int fd, int64_t offset) {
+    if (offset < 0) return -1;
+    return static_cast<int64_t>(lseek(fd, static_cast<off_t>(offset), SEEK_SET));
+}
+
+int64_t HostSeekEnd(int fd) { return static_cast<int64_t>(lseek(fd, 0, SEEK_END)); }
+
+bool HostIsFolder(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}

@@ -41,3 +41,9 @@ int64_t HostFileSize(int fd);
 bool HostWriteAll(int fd, const void* data, size_t n);
 // Reads up to n bytes (retrying interrupted reads); -1 on failure.
 int64_t HostRead(int fd, void* data, size_t n);
+// Moves the descriptor's offset to `offset` from the start / to the end;
+// returns the new offset, -1 on failure (negative offsets, pipes).
+int64_t HostSeek(int fd, int64_t offset);
+int64_t HostSeekEnd(int fd);
+// True when the path names a folder (through links).
+bool HostIsFolder(const char* path);
