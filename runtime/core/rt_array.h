@@ -49,6 +49,12 @@ struct RtArray {
     RtArray& operator=(const RtArray& other);
     RtArray& operator=(RtArray&& other) noexcept;
     ~RtArray();
+
+    // The same tested access as the free At() below.
+    T& At(int32_t i0);
+    T& At(int32_t i0, int32_t i1);
+    T& At(int32_t i0, int32_t i1, int32_t i2);
+    T& At(int32_t i0, int32_t i1, int32_t i2, int32_t i3);
 };
 
 static_assert(sizeof(RtArray<RtString>) == 48);
@@ -139,6 +145,17 @@ inline T& At(RtArray<T, G>& a, int32_t i0, int32_t i1, int32_t i2, int32_t i3) {
         rt_array_detail::InDim(i3, a.size3)) [[likely]]
         return a.elements[k + i1 * a.stride1 + i2 * a.stride2 + i3 * a.stride3];
     return ArrayIndexFault(a, i0, i1, i2, i3);
+}
+
+template <class T, class G>
+inline T& RtArray<T, G>::At(int32_t i0) { return ::At(*this, i0); }
+template <class T, class G>
+inline T& RtArray<T, G>::At(int32_t i0, int32_t i1) { return ::At(*this, i0, i1); }
+template <class T, class G>
+inline T& RtArray<T, G>::At(int32_t i0, int32_t i1, int32_t i2) { return ::At(*this, i0, i1, i2); }
+template <class T, class G>
+inline T& RtArray<T, G>::At(int32_t i0, int32_t i1, int32_t i2, int32_t i3) {
+    return ::At(*this, i0, i1, i2, i3);
 }
 
 // The instances the runtime provides (rt_array.cpp).
