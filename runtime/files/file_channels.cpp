@@ -13,15 +13,19 @@
 // where the descriptor's own offset stands, so a seek is made only when needed.
 //
 // Depends on: runtime/files/file_channels.h, runtime/files/memory_files.h,
-// runtime/diag/errors.h, runtime/core/rt_alloc.h, host/host_files.h,
-// host/host_paths.h.
+// runtime/diag/errors.h, runtime/diag/end_program.h, runtime/core/rt_alloc.h,
+// host/host_files.h, host/host_paths.h.
 #include "runtime/files/file_channels.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "host/host_files.h"
 #include "host/host_paths.h"
 #include "runtime/core/rt_alloc.h"
+#include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
 #include "runtime/files/memory_files.h"
 
@@ -408,14 +412,19 @@ bool CloseRecord(FileChannel& record, bool* closeOk, const uint8_t** memory) {
 }
 
 // At process exit, after any path that skipped the engine shutdown: write what
-// is still held back and close the handles.
+// is still held back and close the handles. A write that cannot be made still
+// must not end as a success: the process then exits with the fatal status (or 3).
 struct ChannelTableGuard {
     ~ChannelTableGuard() {
+        bool failed = false;
         for (FileChannel& record : gChannels) {
             bool closeOk = false;
             const uint8_t* memory = nullptr;
-            CloseRecord(record, &closeOk, &memory);
+            if (!CloseRecord(record, &closeOk, &memory)) failed = true;
         }
+        if (!failed) return;
+        fflush(nullptr);
+        _exit(ExitStatus() != 0 ? ExitStatus() : kErrNoSuchFile);
     }
 };
 ChannelTableGuard gGuard;
