@@ -156,15 +156,17 @@ void WriteBreaks(Session& s) {
 
 // ---- variables ----
 
-bool LoadTable(Session& s, bool locals, std::vector<Variable>& vars) {
+// Reads the current frame's locals or the globals; `quiet` keeps table
+// problems to itself (a lookup by name goes on with what could be read).
+bool LoadTable(Session& s, bool locals, std::vector<Variable>& vars, bool quiet = false) {
     if (!s.blockValid) {
-        Say("the debug block is unreadable\n");
+        if (!quiet) Say("the debug block is unreadable\n");
         return false;
     }
     std::string error;
     bool ok = locals ? ReadTable(s.pid, s.block.locals, s.block.localCount, vars, error)
                      : ReadTable(s.pid, s.block.globals, s.block.globalCount, vars, error);
-    if (!error.empty()) Say("%s\n", error.c_str());
+    if (!error.empty() && !quiet) Say("%s: %s\n", locals ? "locals" : "globals", error.c_str());
     return ok;
 }
 
@@ -214,9 +216,13 @@ void PrintVariable(Session& s, const std::vector<std::string>& w) {
         Say("usage: print NAME or print NAME[i[,j..]]\n");
         return;
     }
+    if (!s.blockValid) {
+        Say("the debug block is unreadable\n");
+        return;
+    }
     for (bool locals : {true, false}) {
         std::vector<Variable> vars;
-        if (!LoadTable(s, locals, vars)) continue;
+        if (!LoadTable(s, locals, vars, true)) continue;
         for (const Variable& v : vars) {
             if (v.name != name) continue;
             std::string text = indexed ? DescribeElement(s.pid, v, index) : DescribeVariable(s.pid, v, true);
@@ -232,13 +238,19 @@ void PrintVariable(Session& s, const std::vector<std::string>& w) {
 void ApplyResume(Session& s, Resume how, int32_t command) {
     if (!s.blockValid) return;
     WriteBreaks(s);
-    bool ok = WriteRemote(s.pid, s.blockAddress + kOffCommand, &command, sizeof command);
     if (how == Resume::kStop || how == Resume::kQuit) {
-        // The next line the program reaches ends it.
+        // The next line the program reaches must stop, and a stop with the stop
+        // request set ends the program. The runtime clears the break-next flag
+        // when it resumes, so setting it is not enough: step into is what makes
+        // the very next line stop, at whatever depth it runs.
+        command = kCmdStepInto;
         int32_t one = 1;
-        ok = ok && WriteRemote(s.pid, s.blockAddress + kOffStopRequest, &one, sizeof one) &&
-             WriteRemote(s.pid, s.blockAddress + kOffBreakNext, &one, sizeof one);
+        if (!WriteRemote(s.pid, s.blockAddress + kOffStopRequest, &one, sizeof one) ||
+            !WriteRemote(s.pid, s.blockAddress + kOffBreakNext, &one, sizeof one)) {
+            Say("cannot write the stop request into the program\n");
+        }
     }
+    bool ok = WriteRemote(s.pid, s.blockAddress + kOffCommand, &command, sizeof command);
     if (!ok) Say("cannot write the step command into the program\n");
 }
 

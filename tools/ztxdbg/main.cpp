@@ -166,11 +166,11 @@ Read ReadExact(int fd, void* out, size_t n, int64_t deadline) {
 
 // One message: 4-byte little-endian length, then the bytes. Bytes beyond
 // kMaxMessageBytes are read and dropped so the stream stays in step.
-Read ReadMessage(int fd, std::string& out, int64_t deadline) {
+Read ReadMessage(int fd, std::string& out, uint32_t& length, int64_t deadline) {
     unsigned char header[4];
     Read r = ReadExact(fd, header, 4, deadline);
     if (r != Read::kMessage) return r;
-    uint32_t length = header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
+    length = header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
     uint32_t kept = length < kMaxMessageBytes ? length : kMaxMessageBytes;
     out.assign(kept, '\0');
     if ((r = ReadExact(fd, out.data(), kept, deadline)) != Read::kMessage) return r;
@@ -260,7 +260,8 @@ int Serve(Session& s) {
     int64_t deadline = -1;
     for (;;) {
         if (s.leaving && deadline < 0) deadline = NowMs() + kQuitGraceMs;
-        Read r = ReadMessage(s.sock, message, deadline);
+        uint32_t length = 0;
+        Read r = ReadMessage(s.sock, message, length, deadline);
         if (r == Read::kTimeout) {
             Say("the program did not end in time: killing it\n");
             kill(s.pid, SIGKILL);
@@ -270,6 +271,7 @@ int Serve(Session& s) {
         uint64_t address = 0;
         if (message.size() >= 2 && message.compare(0, 2, "TX") == 0) {
             PrintText(message.substr(2));
+            if (length > message.size()) Say("(text cut: %u bytes sent, %zu shown)\n", length - 2, message.size() - 2);
         } else if (message.size() >= 2 && message.compare(0, 2, "BP") == 0 && ParseHex(message.substr(2), address)) {
             OnBreak(s, address);
         } else {

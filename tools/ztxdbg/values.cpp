@@ -31,12 +31,15 @@ std::string StringValue(pid_t pid, uint64_t address, uint32_t limit) {
     WireString s;
     if (!ReadRemote(pid, address, &s, sizeof s)) return Unreadable(address);
     if (s.length == 0) return "\"\"";
+    // The capacity counts the terminator: a length that does not fit it means
+    // the record is damaged, and its bytes are not read past the buffer's end.
+    if (s.length >= s.capacity) {
+        return "<broken string: length " + std::to_string(s.length) + ", capacity " + std::to_string(s.capacity) + ">";
+    }
     uint32_t n = s.length < limit ? s.length : limit;
     std::string bytes(n, '\0');
     if (!ReadRemote(pid, s.buffer, bytes.data(), n)) return Unreadable(s.buffer);
-    std::string text = QuoteBytes(bytes, n < s.length, s.length);
-    if (s.capacity != 0 && s.length >= s.capacity) text += " <length beyond capacity " + std::to_string(s.capacity) + ">";
-    return text;
+    return QuoteBytes(bytes, n < s.length, s.length);
 }
 
 size_t ElementSize(int32_t type) {
