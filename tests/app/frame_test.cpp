@@ -25,7 +25,7 @@ struct FrameRun : ::testing::Test {
     RunResult Start(const std::vector<std::string>& args) {
         std::vector<std::string> argv{exe};
         argv.insert(argv.end(), args.begin(), args.end());
-        return Run(argv, startDir.path, {"TMPDIR=" + tmp.path});
+        return ztx_test::Run(argv, startDir.path, {"TMPDIR=" + tmp.path});
     }
 };
 
