@@ -168,14 +168,22 @@ RtString& RtString::operator=(const RtString& other) {
     return *this;
 }
 
+// A string's capacity never shrinks: an empty or fitting source is copied into
+// the buffer already held; only a larger one is taken over.
 RtString& RtString::operator=(RtString&& other) noexcept {
-    if (this != &other) Swap(*this, other);
+    if (this == &other) return *this;
+    if (capacity >= static_cast<uint64_t>(other.length) + 1 || other.length == 0) {
+        Assign(*this, other.buffer, other.length);  // fits: no allocation, cannot fail
+    } else {
+        Swap(*this, other);
+    }
     return *this;
 }
 
+// Assigning "" keeps the buffer (zero at its start); other text reuses it when
+// it fits. Assign copes with a source inside this string's own buffer.
 RtString& RtString::operator=(const char* z) {
-    RtString fresh(z);
-    Swap(*this, fresh);
+    Assign(*this, z, ZLen(z));
     return *this;
 }
 
