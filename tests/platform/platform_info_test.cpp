@@ -195,7 +195,9 @@ TEST(PlatformInfoLocale, LanguageIdentifiersToCodes) {
     for (const Case& c : cases) EXPECT_EQ(Str(LocaleCodeOfLanguageId(c.id)), c.code) << std::hex << c.id;
 }
 
-TEST_F(EnvFixture, LocaleFromTheEnvironmentVariables) {
+class PlatformInfoLocaleEnv : public EnvFixture {};
+
+TEST_F(PlatformInfoLocaleEnv, LocaleFromTheEnvironmentVariables) {
     struct Case {
         const char* lcAll;
         const char* lcMessages;

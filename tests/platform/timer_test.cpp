@@ -55,6 +55,7 @@ TEST(Timer, IncreasesMonotonicallyInMilliseconds) {
 }
 
 TEST(Timer, RunTimeCountsFromTheRecordedOffset) {
+    TimerNow();  // the clock has started before start-up records the offset
     usleep(30000);
     RecordRunTimeOffset();
     double r0 = RunTime();
@@ -64,7 +65,7 @@ TEST(Timer, RunTimeCountsFromTheRecordedOffset) {
     double now = TimerNow();
     double r1 = RunTime();
     EXPECT_GE(r1, 39.0);
-    EXPECT_LT(r1, now);  // the offset is subtracted
+    EXPECT_LE(r1, now - 29.0);  // the offset is subtracted
 }
 
 }  // namespace
