@@ -4,6 +4,7 @@
 // whenever anything could look (close, other opens, fatal ends, full disks).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -151,6 +152,18 @@ TEST_F(Channels, WriteModeTruncatesAndAppendModeAppends) {
     WriteString(0, R("z"));
     CloseFile(0);
     EXPECT_EQ(ReadFile(created), "z");
+    // Write mode removes an empty folder of that name; a folder with contents stays.
+    std::string empty = tmp / "empty", full = tmp / "full";
+    ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(full.c_str(), 0700), 0);
+    WriteFile(full + "/inside", "i");
+    ASSERT_EQ(OpenFile(0, R(empty), 0), 1);
+    WriteString(0, R("now a file"));
+    CloseFile(0);
+    EXPECT_EQ(ReadFile(empty), "now a file");
+    ClearError();
+    EXPECT_EQ(OpenFile(0, R(full), 0), 0);
+    EXPECT_EQ(gError.lastErrorCode, 3);
 }
 
 TEST_F(Channels, BinaryWritesAreLittleEndianOfTheStatedSize) {
