@@ -74,6 +74,7 @@ T* AllocateRaw(int64_t capacity) {
 
 template <class T>
 void ClearNew(T* from, int64_t count) {
+    if (count <= 0) return;
     if constexpr (std::is_same_v<T, RtString>) {
         for (int64_t i = 0; i < count; ++i) new (&from[i]) RtString();
     } else {
@@ -84,6 +85,7 @@ void ClearNew(T* from, int64_t count) {
 // Clears elements that stay allocated; a string keeps its buffer.
 template <class T>
 void ClearKept(T* from, int64_t count) {
+    if (count <= 0) return;
     if constexpr (std::is_same_v<T, RtString>) {
         for (int64_t i = 0; i < count; ++i) {
             RtString& s = from[i];
