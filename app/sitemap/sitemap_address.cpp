@@ -1,20 +1,31 @@
 // sitemap_address.cpp - address checks and XML escaping for the sitemap builder.
 #include "app/sitemap/sitemap_address.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-inline bool StartsWithNoCase(const RtString& s, const char* prefix, uint32_t n) {
-    if (s.length < n) return false;
-    for (uint32_t i = 0; i < n; ++i) {
-        char c = s.buffer[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
+// "http://" or "https://" at the start, letters in any case.
+inline bool IsLetter(const char* p, char lower) { return (*p | 0x20) == lower; }
+inline bool WebSchemeAt(const char* p, uint32_t n) {
+    if (n < 7 || !IsLetter(p, 'h') || !IsLetter(p + 1, 't') || !IsLetter(p + 2, 't') || !IsLetter(p + 3, 'p'))
+        return false;
+    if (p[4] == ':') return p[5] == '/' && p[6] == '/';
+    return n >= 8 && IsLetter(p + 4, 's') && p[5] == ':' && p[6] == '/' && p[7] == '/';
+}
+
+// True when all eight bytes at p lie in 0x20..0x7E.
+inline bool AllPrintableAscii(const unsigned char* p) {
+    uint64_t x;
+    memcpy(&x, p, 8);
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    uint64_t below = (x - kOnes * 0x20) & ~x & kHigh;          // some byte < 0x20
+    uint64_t above = ((x & ~kHigh) + kOnes * (0x7F - 0x7E)) | x; // some byte > 0x7E
+    return ((below | above) & kHigh) == 0;
 }
 
 // Counts the characters of valid UTF-8 text; -1 when the bytes are not valid
@@ -25,9 +36,15 @@ int64_t CountCharacters(const unsigned char* p, uint32_t n) {
     bool control = false;
     uint32_t i = 0;
     while (i < n) {
+        // Printable ASCII, the usual content of an address: eight bytes at a time.
+        uint32_t start = i;
+        while (n - i >= 8 && AllPrintableAscii(p + i)) i += 8;
+        while (i < n && p[i] >= 0x20 && p[i] < 0x7F) ++i;
+        count += i - start;
+        if (i == n) break;
         unsigned c = p[i];
         if (c < 0x80) {
-            if (c < 0x20 || c == 0x7F) control = true;
+            control = true;  // C0 controls and DEL
             ++i;
         } else {
             uint32_t need;
@@ -45,13 +62,24 @@ int64_t CountCharacters(const unsigned char* p, uint32_t n) {
             if ((need == 2 && cp < 0x800) || (need == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
                 (cp >= 0xD800 && cp <= 0xDFFF))
                 return -1;
-            if (cp >= 0x80 && cp <= 0x9F) control = true;
+            if (cp >= 0x80 && cp <= 0x9F) control = true;  // C1 controls
             i += need + 1;
         }
         ++count;
     }
     return control ? -2 : count;
 }
+
+// Bytes that XML text cannot hold as they are.
+struct XmlSpecialTable {
+    bool special[256];
+    constexpr XmlSpecialTable() : special() {
+        const char* set = "&<>'\"";
+        for (int i = 0; set[i]; ++i) special[static_cast<unsigned char>(set[i])] = true;
+    }
+};
+constexpr XmlSpecialTable kXmlSpecial;
+inline bool IsXmlSpecial(unsigned char c) { return kXmlSpecial.special[c]; }
 
 }  // namespace
 
@@ -73,7 +101,7 @@ void DropByteOrderMark(RtString& s) {
 }
 
 bool HasWebScheme(const RtString& s) {
-    return StartsWithNoCase(s, "http://", 7) || StartsWithNoCase(s, "https://", 8);
+    return WebSchemeAt(s.buffer, s.length);
 }
 
 AddressProblem CheckAddress(const RtString& s) {
@@ -97,22 +125,20 @@ const char* AddressProblemText(AddressProblem p) {
 }
 
 void AppendXmlEscaped(RtString& out, const RtString& s) {
-    const char* p = s.buffer;
-    const char* end = p + s.length;
-    const char* run = p;
-    for (; p < end; ++p) {
-        const char* entity;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.buffer);
+    const unsigned char* end = p + s.length;
+    const unsigned char* run = p;
+    for (;;) {
+        while (p < end && !IsXmlSpecial(*p)) ++p;
+        Append(out, reinterpret_cast<const char*>(run), static_cast<uint32_t>(p - run));
+        if (p == end) return;
         switch (*p) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '\'': entity = "&apos;"; break;
-        case '"': entity = "&quot;"; break;
-        default: continue;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += "&quot;"; break;
         }
-        Append(out, run, static_cast<uint32_t>(p - run));
-        out += entity;
-        run = p + 1;
+        run = ++p;
     }
-    Append(out, run, static_cast<uint32_t>(end - run));
 }

@@ -91,6 +91,9 @@ SitemapRun gRun;
 
 inline void Line(int32_t n, DebugVariableTable* frame) { LineHook(0, n, frame); }
 
+// Assignment of a constant text that reuses the string's buffer.
+inline void SetText(RtString& s, const char* z) { Assign(s, z, static_cast<uint32_t>(strlen(z))); }
+
 const char* FolderText() {
     static RtString folder;
     folder = GetCurrentDir();
@@ -141,21 +144,30 @@ void ReadListLine() {
     TrimBlanks(txt2_Str);
 }
 
-void WriteOut(const char* text) {
-    gRun.work = text;
-    WriteLine(4, gRun.work);
+// The fixed lines of a sitemap, built once.
+struct SitemapTexts {
+    RtString xmlDeclaration{"<?xml version='1.0' encoding='utf-8'?>"};
+    RtString urlsetStart{"<urlset xmlns='http://www.sitemaps.org/schemas/sitemap/0.9'>"};
+    RtString urlsetEnd{"</urlset> "};
+    RtString urlStart{"<url>"};
+    RtString urlEnd{"</url>"};
+    RtString changefreq{"<changefreq>monthly</changefreq>"};
+};
+const SitemapTexts& Texts() {
+    static const SitemapTexts texts;
+    return texts;
 }
 
 void WriteHeader(int32_t first, DebugVariableTable* frame) {
     Line(first, frame);
-    WriteOut("<?xml version='1.0' encoding='utf-8'?>");
+    WriteLine(4, Texts().xmlDeclaration);
     Line(first + 1, frame);
-    gRun.work = "<!-- created with Free linkatlas builder ";
+    SetText(gRun.work, "<!-- created with Free linkatlas builder ");
     gRun.work += kMakerAddress;
     gRun.work += " adwords AND Search engine optimization(seo) &  linkatlas builder -->";
     WriteLine(4, gRun.work);
     Line(first + 2, frame);
-    WriteOut("<urlset xmlns='http://www.sitemaps.org/schemas/sitemap/0.9'>");
+    WriteLine(4, Texts().urlsetStart);
 }
 
 void NoteFileDone() {
@@ -251,32 +263,32 @@ int32_t ProgramMain() {
             Line(51, &frame);
         } else {
             Line(52, &frame);
-            gRun.work = "http://";
+            SetText(gRun.work, "http://");
             gRun.work += address;
             Swap(address, gRun.work);
             Line(53, &frame);
         }
         Line(55, &frame);
-        WriteOut("<url>");
+        WriteLine(4, Texts().urlStart);
         Line(56, &frame);
-        gRun.work = "<loc>";
+        SetText(gRun.work, "<loc>");
         AppendXmlEscaped(gRun.work, At(txt_Str, static_cast<int32_t>(a)));
         gRun.work += "</loc>";
         WriteLine(4, gRun.work);
         Line(57, &frame);
-        gRun.work = "<lastmod>";
+        SetText(gRun.work, "<lastmod>");
         gRun.work += txtdate_Str;
         gRun.work += "</lastmod>";
         WriteLine(4, gRun.work);
         Line(58, &frame);
-        WriteOut("<changefreq>monthly</changefreq>");
+        WriteLine(4, Texts().changefreq);
         Line(59, &frame);
-        WriteOut("</url>");
+        WriteLine(4, Texts().urlEnd);
         ++gRun.inFile;
         Line(61, &frame);
         if (Mod(static_cast<int32_t>(a), kPerFile) == 0 && a < r) {
             Line(62, &frame);
-            WriteOut("</urlset> ");
+            WriteLine(4, Texts().urlsetEnd);
             Line(63, &frame);
             CloseFile(4);
             NoteFileDone();
@@ -297,7 +309,7 @@ int32_t ProgramMain() {
     DebugTableRemove(&frame, &a);
 
     Line(77, &frame);
-    WriteOut("</urlset> ");
+    WriteLine(4, Texts().urlsetEnd);
     Line(78, &frame);
     CloseFile(4);
     NoteFileDone();

@@ -72,6 +72,7 @@ struct DebugState {
     DebugBlock block;
     int32_t callDepth;
     int32_t stepTargetDepth;
+    uint32_t breaks;  // lines that took the stop path (a debugger sees them as breaks)
     int32_t breakpointFiles[kMaxBreakpoints];
     int32_t breakpointLines[kMaxBreakpoints];
 };

@@ -16,7 +16,7 @@
 
 // Constant-initialised: valid before any global of the program registers.
 DebugState gDebug = {
-    {0, 0, 0, 1000, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr}, 0, 0, {}, {}};
+    {0, 0, 0, 1000, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr}, 0, 0, 0, {}, {}};
 DebugVariableTable gDebugGlobals = {};
 
 void DebugProgramInit() {
@@ -53,6 +53,20 @@ void DebugTableRemove(DebugVariableTable* table, void* address) {
 
 void DebuggerBreak(DebugBlock* block);
 
+namespace {
+// After a break: clear break-next and act on the step command the debugger left.
+inline void FinishBreak(DebugBlock& b) {
+    b.breakNext = 0;
+    switch (b.command) {
+    case kStepOver: gDebug.stepTargetDepth = gDebug.callDepth; b.command = 1; break;
+    case kStepInto: gDebug.stepTargetDepth = gDebug.callDepth + 1; b.command = 1; break;
+    case kStepOut: gDebug.stepTargetDepth = gDebug.callDepth - 1; b.command = 1; break;
+    case kRun: gDebug.stepTargetDepth = 0; b.command = 0; break;
+    default: break;
+    }
+}
+}  // namespace
+
 void LineHook(int32_t file, int32_t line, DebugVariableTable* frame) {
     gError.currentFile = file;
     gError.currentLine = line;
@@ -73,23 +87,19 @@ void LineHook(int32_t file, int32_t line, DebugVariableTable* frame) {
         StopProgram();
         return;
     }
-    b.line = line;
-    b.file = file;
-    b.globalCount = gDebugGlobals.count;
-    b.globals = gDebugGlobals.entries;
-    b.localCount = frame ? frame->count : 0;
-    b.locals = frame ? frame->entries : nullptr;
-    b.breakpointFiles = gDebug.breakpointFiles;
-    b.breakpointLines = gDebug.breakpointLines;
-    DebuggerBreak(&b);
-    b.breakNext = 0;
-    switch (b.command) {
-    case kStepOver: gDebug.stepTargetDepth = gDebug.callDepth; b.command = 1; break;
-    case kStepInto: gDebug.stepTargetDepth = gDebug.callDepth + 1; b.command = 1; break;
-    case kStepOut: gDebug.stepTargetDepth = gDebug.callDepth - 1; b.command = 1; break;
-    case kRun: gDebug.stepTargetDepth = 0; b.command = 0; break;
-    default: break;
+    ++gDebug.breaks;
+    if (gDebuggerAttached) {  // without a debugger nobody reads the block: skip filling it
+        b.line = line;
+        b.file = file;
+        b.globalCount = gDebugGlobals.count;
+        b.globals = gDebugGlobals.entries;
+        b.localCount = frame ? frame->count : 0;
+        b.locals = frame ? frame->entries : nullptr;
+        b.breakpointFiles = gDebug.breakpointFiles;
+        b.breakpointLines = gDebug.breakpointLines;
+        DebuggerBreak(&b);
     }
+    FinishBreak(b);
 }
 
 void DebuggerBreak(DebugBlock* block) {

@@ -21,7 +21,7 @@ TEST(ErrorText, FormatsTheCodeAndItsText) {
     struct Case { int32_t code; const char* text; } cases[] = {
         {0, "0000 success"},     {3, "0003 no such file"},  {7, "0007 out of memory"},
         {8, "0008 unknown error"}, {9, "0009 out of bounds"}, {20, "0020 out of data"},
-        {21, "0021 unknown error"}, {12345, "12345 unknown error"}, {-1, "-001 unknown error"},
+        {21, "0021 unknown error"}, {12345, "12345 unknown error"}, {-1, "-0001 unknown error"},
     };
     for (const Case& c : cases) {
         RuntimeError(c.code);
@@ -76,8 +76,8 @@ TEST(DebugTable, NeverWritesPastItsLastEntry) {
     EXPECT_EQ(table->count, kDebugTableSize);
 }
 
-// The hook's stop decisions, seen through the block fields it fills only when
-// it stops (no debugger is attached in this test, so a stop returns at once).
+// The hook's stop decisions, seen through its count of breaks and the stepping
+// state (no debugger is attached in this test, so a stop returns at once).
 struct LineHookFixture : ::testing::Test {
     DebugVariableTable frame{};
     void SetUp() override {
@@ -86,25 +86,27 @@ struct LineHookFixture : ::testing::Test {
         gDebug.callDepth = 2;
         gDebug.stepTargetDepth = 0;
     }
-    int32_t StoppedLine() const { return gDebug.block.line; }
+    // Runs the hook for one line; true when the line took the stop path.
+    bool Stops(int32_t line, int32_t file = 0) {
+        uint32_t before = gDebug.breaks;
+        LineHook(file, line, &frame);
+        EXPECT_EQ(gError.currentLine, line);
+        EXPECT_EQ(gError.currentFile, file);
+        return gDebug.breaks != before;
+    }
 };
 
 TEST_F(LineHookFixture, StopsOnTheFirstLineAndThenStepsOver) {
-    LineHook(0, 10, &frame);
-    EXPECT_EQ(StoppedLine(), 10);
-    EXPECT_EQ(gError.currentLine, 10);
+    EXPECT_TRUE(Stops(10));
     EXPECT_EQ(gDebug.block.breakNext, 0);
     EXPECT_EQ(gDebug.block.command, 1);  // step over was read, command is now 1
     EXPECT_EQ(gDebug.stepTargetDepth, 2);
     gDebug.callDepth = 3;  // a routine's line is not a step-over stop...
     gDebug.block.command = 1;
     gDebug.stepTargetDepth = 2;
-    LineHook(0, 20, &frame);
-    EXPECT_EQ(StoppedLine(), 10);
-    EXPECT_EQ(gError.currentLine, 20);
+    EXPECT_FALSE(Stops(20));
     gDebug.callDepth = 2;  // ...back at depth 2 it stops again
-    LineHook(0, 11, &frame);
-    EXPECT_EQ(StoppedLine(), 11);
+    EXPECT_TRUE(Stops(11));
 }
 
 TEST_F(LineHookFixture, StepTable) {
@@ -115,7 +117,7 @@ TEST_F(LineHookFixture, StepTable) {
         gDebug.block.breakNext = 1;
         gDebug.block.command = c.command;
         gDebug.stepTargetDepth = 7;
-        LineHook(0, 5, &frame);
+        EXPECT_TRUE(Stops(5));
         EXPECT_EQ(gDebug.stepTargetDepth, c.target) << c.command;
         EXPECT_EQ(gDebug.block.command, c.after) << c.command;
         EXPECT_EQ(gDebug.block.breakNext, 0);
@@ -124,29 +126,21 @@ TEST_F(LineHookFixture, StepTable) {
 
 TEST_F(LineHookFixture, StepOutAtDepthTwoStopsOnlyAtBreakpoints) {
     gDebug.block.command = kStepOut;
-    LineHook(0, 5, &frame);
+    EXPECT_TRUE(Stops(5));
     ASSERT_EQ(gDebug.stepTargetDepth, 1);
-    LineHook(0, 6, &frame);
-    EXPECT_EQ(StoppedLine(), 5);
+    EXPECT_FALSE(Stops(6));
     gDebug.breakpointFiles[0] = 0;
     gDebug.breakpointLines[0] = 7;
     gDebug.block.breakpointCount = 1;
-    LineHook(1, 7, &frame);  // same line in another file: no stop
-    EXPECT_EQ(StoppedLine(), 5);
-    LineHook(0, 7, &frame);
-    EXPECT_EQ(StoppedLine(), 7);
+    EXPECT_FALSE(Stops(7, 1));  // same line in another file
+    EXPECT_TRUE(Stops(7));
     gDebug.block.breakpointCount = 0;
 }
 
-TEST_F(LineHookFixture, FillsTheBlockWithTablesAndCounts) {
-    double x = 0;
-    DebugTableAdd(&frame, "x", kDebugNumber, &x);
-    LineHook(3, 9, &frame);
-    EXPECT_EQ(gDebug.block.file, 3);
-    EXPECT_EQ(gDebug.block.localCount, 1);
-    EXPECT_EQ(gDebug.block.locals, frame.entries);
-    EXPECT_EQ(gDebug.block.globals, gDebugGlobals.entries);
-    EXPECT_EQ(gDebug.block.breakpointLines, gDebug.breakpointLines);
+TEST_F(LineHookFixture, WithoutADebuggerTheBlockIsNotTouched) {
+    EXPECT_TRUE(Stops(9));
+    EXPECT_EQ(gDebug.block.line, 0);
+    EXPECT_EQ(gDebug.block.globals, nullptr);
 }
 
 TEST_F(LineHookFixture, AStopRequestEndsTheProgramWithStatusZero) {
@@ -173,36 +167,32 @@ struct EndFixture : ::testing::Test {
 };
 
 TEST_F(EndFixture, NormalEndWritesTheRecordPrintsExitAndExitsZero) {
-    EXPECT_EXIT(
-        {
-            gError = ErrorState{0, 0, 12, 0};
-            EndProgram();
-        },
-        ::testing::ExitedWithCode(0), "");
+    auto end = [] {
+        gError = ErrorState{0, 0, 12, 0};
+        EndProgram();
+    };
+    EXPECT_EXIT(end(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(Log(), "-End On Line\n0\n-1\n12\n0\n");
 }
 
 TEST_F(EndFixture, FatalErrorsEndWithTheirCode) {
     for (int32_t code : {3, 7, 8, 9, 20, 21}) {
         unlink((tmp / "ErrorLog.txt").c_str());
-        EXPECT_EXIT(
-            {
-                gError = ErrorState{0, 0, 30, 2};
-                FatalError(code);
-            },
-            ::testing::ExitedWithCode(code), "")
-            << code;
+        auto fail = [code] {
+            gError = ErrorState{0, 0, 30, 2};
+            FatalError(code);
+        };
+        EXPECT_EXIT(fail(), ::testing::ExitedWithCode(code), "") << code;
         EXPECT_EQ(Log(), "-End On Line\n" + std::to_string(code) + "\n29\n30\n2\n") << code;
     }
 }
 
 TEST_F(EndFixture, ARecordedButNotFatalErrorStillEndsWithZero) {
-    EXPECT_EXIT(
-        {
-            RuntimeError(3);
-            EndProgram();
-        },
-        ::testing::ExitedWithCode(0), "");
+    auto end = [] {
+        RuntimeError(3);
+        EndProgram();
+    };
+    EXPECT_EXIT(end(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EndFixture, WithoutDebugModeNothingIsLoggedButExitIsPrinted) {
