@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -234,6 +235,37 @@ TEST_F(SitemapRun, MoreThan4999999AddressesEndWithTheBoundsReport) {
     EXPECT_EQ(r.status, 9);
     EXPECT_NE(r.err.find("bounds: [5000000]\naccess: [5000000]\n"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(dir / "sitemap.xml"), "last good sitemap");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SitemapRun, UnderTheDebuggerLine35StopsOnEveryAddressRead) {
+    WriteFile(dir / "urllist.txt", "www.one.example/a\n\nwww.two.example/b\n");
+    WriteFile(dir / "commands.txt",
+              "break 35\ncontinue\nprint txt2_Str\nprint r\ncontinue\nprint txt2_Str\nprint r\n"
+              "print txt_Str[1]\nstop\n");
+    RunResult r = ztx_test::Run({BuiltProgram("ztxdbg"), "--script", dir / "commands.txt", dir / "linkatlasbuilder"},
+                                dir.path, {"TMPDIR=" + tmp.path}, 120);
+    const char* inOrder[] = {
+        "stopped at line 10 (file 0)",  // the first line
+        "stopped at line 35 (file 0)",
+        "txt2_Str: string = \"www.one.example/a\"\n",
+        "r: number = 0\n",
+        "stopped at line 35 (file 0)",
+        "txt2_Str: string = \"www.two.example/b\"\n",
+        "r: number = 1\n",
+        "txt_Str[1]: string = \"www.one.example/a\"\n",
+        "program exited with status 0",
+    };
+    size_t at = 0;
+    for (const char* piece : inOrder) {
+        size_t found = r.out.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << "missing: " << piece << "\n--- output:\n" << r.out;
+        at = found + strlen(piece);
+    }
+    EXPECT_FALSE(FileExists(dir / "sitemap.xml"));  // stopped while reading the list
 }
 
 }  // namespace
