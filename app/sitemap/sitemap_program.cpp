@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +84,8 @@ struct SitemapRun {
     int32_t skipped;         // addresses left out
     int32_t inFile;          // addresses written to the current file
     bool zeroByte;           // the line just read held a zero byte
+    bool writing;            // a sitemap file is open on channel 4
+    RtString folder;         // the working folder, for messages
     RtString work;           // reused text of one output line
     RtString piece;          // reused continuation piece of a long line
     RtString summary;        // "sitemap.xml (50000), ..."
@@ -170,6 +173,15 @@ void WriteHeader(int32_t first, DebugVariableTable* frame) {
     WriteLine(4, Texts().urlsetStart);
 }
 
+// A sitemap whose lines cannot all reach the disk ends the program with
+// status 3 inside the file commands; this says which file it was.
+void ReportUnwrittenSitemap() {
+    if (ExitStatus() != kErrNoSuchFile || !gRun.writing) return;
+    fprintf(stderr, "linkatlasbuilder: cannot write %s in %s: the file could not be written completely\n",
+            sitemapoutfile_Str.c_str(), gRun.folder.c_str());
+    fflush(stderr);
+}
+
 void NoteFileDone() {
     if (!gRun.summary.empty()) gRun.summary += ", ";
     gRun.summary += sitemapoutfile_Str;
@@ -251,6 +263,9 @@ int32_t ProgramMain() {
     IniOpen(sitemapoutfile_Str);
     Line(43, &frame);
     if (OpenFile(4, sitemapoutfile_Str, 0) == 0) FailOnFile("write", sitemapoutfile_Str, true);
+    gRun.folder = GetCurrentDir();
+    gRun.writing = true;
+    atexit(ReportUnwrittenSitemap);
     WriteHeader(45, &frame);
 
     Line(49, &frame);
@@ -312,6 +327,7 @@ int32_t ProgramMain() {
     WriteLine(4, Texts().urlsetEnd);
     Line(78, &frame);
     CloseFile(4);
+    gRun.writing = false;
     NoteFileDone();
     printf("linkatlasbuilder: %.0f address%s written to %s", r, r == 1 ? "" : "es", gRun.summary.c_str());
     if (gRun.skipped > 0) printf("; %d left out", gRun.skipped);

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "app/sitemap/sitemap_address.h"
+#include "test_util.h"
 
 namespace {
 
-RtString Bytes(const std::string& s) { return RtString(s.data(), static_cast<uint32_t>(s.size())); }
+using ztx_test::Rt;
 
 TEST(SitemapAddress, WebSchemes) {
     struct Case { const char* text; bool web; } cases[] = {
@@ -37,11 +38,11 @@ TEST(SitemapAddress, ChecksEveryByteWhereverItStands) {
     for (const Bad& b : bad) {
         for (size_t at = 0; at <= base.size(); ++at) {
             std::string text = base.substr(0, at) + b.bytes + base.substr(at);
-            EXPECT_EQ(CheckAddress(Bytes(text)), b.problem) << "position " << at;
+            EXPECT_EQ(CheckAddress(Rt(text)), b.problem) << "position " << at;
         }
     }
     for (std::string good : {base, base + "\x20\x7e", base + "\xc3\xa9", base + "\xf0\x9f\x98\x80"})
-        EXPECT_EQ(CheckAddress(Bytes(good)), AddressProblem::kNone) << good;
+        EXPECT_EQ(CheckAddress(Rt(good)), AddressProblem::kNone) << good;
 }
 
 TEST(SitemapAddress, LengthLimitsCountCharactersWithTheScheme) {
@@ -54,12 +55,12 @@ TEST(SitemapAddress, LengthLimitsCountCharactersWithTheScheme) {
         {std::string(2042, 'x'), AddressProblem::kTooLong},        // 2049
         {"http://" + std::string(2041, 'x'), AddressProblem::kNone},
     };
-    for (const Case& c : cases) EXPECT_EQ(CheckAddress(Bytes(c.text)), c.problem) << c.text.size();
+    for (const Case& c : cases) EXPECT_EQ(CheckAddress(Rt(c.text)), c.problem) << c.text.size();
     // 2041 two-byte characters: 4082 bytes but 2048 characters.
     std::string wide;
     for (int i = 0; i < 2041; ++i) wide += "\xc3\xa9";
-    EXPECT_EQ(CheckAddress(Bytes(wide)), AddressProblem::kNone);
-    EXPECT_EQ(CheckAddress(Bytes(wide + "\xc3\xa9")), AddressProblem::kTooLong);
+    EXPECT_EQ(CheckAddress(Rt(wide)), AddressProblem::kNone);
+    EXPECT_EQ(CheckAddress(Rt(wide + "\xc3\xa9")), AddressProblem::kTooLong);
 }
 
 TEST(SitemapAddress, TrimsBlanksAndTabsOnlyAndDropsAByteOrderMark) {

@@ -269,3 +269,16 @@ TEST_F(SitemapRun, UnderTheDebuggerLine35StopsOnEveryAddressRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SitemapRun, AFullDiskEndsWithStatus3AndNamesTheFile) {
+    WriteFile(dir / "urllist.txt", ListOf(Generated(20000)));
+    // A file-size limit of 256 KiB with the signal ignored: writes past it fail as on a full disk.
+    RunResult r = ztx_test::Run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 512; exec ./linkatlasbuilder"},
+                                dir.path, {"TMPDIR=" + tmp.path}, 120);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("linkatlasbuilder: cannot write sitemap.xml in "), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -20,11 +20,11 @@ using ztx_test::FileExists;
 using ztx_test::ReadFile;
 using ztx_test::TempDir;
 using ztx_test::WriteFile;
+using ztx_test::Rt;
+using ztx_test::Std;
 
 namespace {
 
-RtString Rt(const std::string& s) { return RtString(s.data(), static_cast<uint32_t>(s.size())); }
-std::string Std(const RtString& s) { return std::string(s.buffer, s.length); }
 
 // The whole in-memory INI as "[name]key=value;key=value|" per section.
 std::string Dump() {

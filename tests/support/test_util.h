@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/rt_string.h"
+
 namespace ztx_test {
 
 // A fresh folder under the temporary folder, removed with its contents on destruction.
@@ -28,6 +30,10 @@ struct RunResult {
 // entries; standard input is /dev/null. Gives up after timeoutSeconds.
 RunResult Run(const std::vector<std::string>& argv, const std::string& cwd = "",
               const std::vector<std::string>& env = {}, int timeoutSeconds = 120);
+
+// Runtime strings from and to std::string, zero bytes included.
+inline RtString Rt(const std::string& s) { return RtString(s.data(), static_cast<uint32_t>(s.size())); }
+inline std::string Std(const RtString& s) { return std::string(s.buffer, s.length); }
 
 // Path of a built program (e.g. "linkatlasbuilder", "prog_debug_basic").
 std::string BuiltProgram(const std::string& name);
