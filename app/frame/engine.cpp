@@ -36,7 +36,10 @@ int32_t EngineStartup(void* /*instance*/, int32_t /*showCommand*/, const char* t
     InitTimer();
     RecordRunTimeOffset();
     gFrame.baseTitle = title;                      // step 7
-    SeedRandom(static_cast<int32_t>(RunTime()));   // step 8
+    // Step 8. The run timer reads 0 ms this early on Linux (no window is made
+    // in between), which would give every run the same numbers: the machine's
+    // tick count is added so that runs differ.
+    SeedRandom(static_cast<int32_t>(static_cast<uint32_t>(RunTime()) + TickCount()));
     LogText("getexe\n");                           // step 15
     TakeExeFolder();
     LogText("cd\n");

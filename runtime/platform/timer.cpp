@@ -65,3 +65,5 @@ double TimerNow() {
 double RunTime() { return TimerNow() - gClock.runTimeOffset; }
 
 void RecordRunTimeOffset() { gClock.runTimeOffset = TimerNow(); }
+
+uint32_t TickCount() { return ReadTickCount(); }

@@ -8,6 +8,8 @@
 // Depends on: POSIX clock_gettime.
 #pragma once
 
+#include <cstdint>
+
 // Decides once whether the high-resolution counter is available and stores its
 // frequency. TimerNow runs it itself when start-up has not yet.
 void InitTimer();
@@ -15,3 +17,5 @@ double TimerNow();
 double RunTime();
 // Start-up records the run-time offset from TimerNow.
 void RecordRunTimeOffset();
+// The platform's millisecond tick count (32 bits, wraps after about 49.7 days).
+uint32_t TickCount();

@@ -77,3 +77,18 @@ TEST_F(FrameRun, ALinkInThePlaceOfTheLogIsNeverFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameStartup, EachRunSeedsTheGeneratorDifferently) {
+    TempDir tmp;
+    std::string program = BuiltProgram("prog_random_seed");
+    RunResult first = ztx_test::Run({program}, "", {"TMPDIR=" + tmp.path});
+    usleep(50 * 1000);
+    RunResult second = ztx_test::Run({program}, "", {"TMPDIR=" + tmp.path});
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(second.status, 0);
+    EXPECT_NE(first.out, second.out);
+}
+
+}  // namespace
