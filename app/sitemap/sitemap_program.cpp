@@ -41,9 +41,7 @@
 
 namespace {
 // Static initialisation of the program: depth, block and global table first.
-struct ProgramStaticInit {
-    ProgramStaticInit() { DebugProgramInit(); }
-} gProgramStaticInit;
+DebugProgramStart gProgramStart;
 }  // namespace
 
 // ---- globals, in declaration order ------------------------------------------
@@ -93,6 +91,15 @@ struct SitemapRun {
 SitemapRun gRun;
 
 inline void Line(int32_t n, DebugVariableTable* frame) { LineHook(0, n, frame); }
+
+// Line 52: "http://" + the address, built in the element's own buffer.
+void PrependScheme(RtString& address) {
+    uint32_t n = address.length;
+    Reserve(address, n + 7, true);
+    memmove(address.buffer + 7, address.buffer, n + 1);
+    memcpy(address.buffer, "http://", 7);
+    address.length = n + 7;
+}
 
 // Assignment of a constant text that reuses the string's buffer.
 inline void SetText(RtString& s, const char* z) { Assign(s, z, static_cast<uint32_t>(strlen(z))); }
@@ -278,9 +285,7 @@ int32_t ProgramMain() {
             Line(51, &frame);
         } else {
             Line(52, &frame);
-            SetText(gRun.work, "http://");
-            gRun.work += address;
-            Swap(address, gRun.work);
+            PrependScheme(address);
             Line(53, &frame);
         }
         Line(55, &frame);

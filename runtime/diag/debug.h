@@ -104,6 +104,11 @@ struct DebugRegistration {
 // The program's static initialisation calls this first: callDepth += 1, the
 // block and the global table reset.
 void DebugProgramInit();
+// A program defines one of these before its globals, so that DebugProgramInit
+// runs before any of them registers.
+struct DebugProgramStart {
+    DebugProgramStart() { DebugProgramInit(); }
+};
 
 // Routine entry and exit as generated code counts them.
 inline void DebugEnterRoutine() { ++gDebug.callDepth; }

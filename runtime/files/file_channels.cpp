@@ -136,7 +136,9 @@ void BeginWriting(ChannelBuffer* io) {
     io->length = 0;
 }
 
-bool WriteBytes(FileChannel& record, const void* bytes, int32_t n) {
+// n is 64-bit: a text of more than 2 GiB goes straight to the file, never
+// through the buffer.
+bool WriteBytes(FileChannel& record, const void* bytes, int64_t n) {
     ChannelBuffer* io = record.io;
     if (record.diskHandle < 0 || !io || io->readOnly) return false;
     BeginWriting(io);
@@ -151,7 +153,7 @@ bool WriteBytes(FileChannel& record, const void* bytes, int32_t n) {
         return ok;
     }
     memcpy(io->data + io->length, bytes, static_cast<size_t>(n));
-    io->length += n;
+    io->length += static_cast<int32_t>(n);
     io->pointer += n;
     return true;
 }
@@ -361,7 +363,7 @@ FileChannel* Channel(uint32_t channel) {
 
 // ---- commands shared by the typed reads and writes ----------------------------
 
-void WriteOrFail(uint32_t channel, const void* bytes, int32_t n) {
+void WriteOrFail(uint32_t channel, const void* bytes, int64_t n) {
     FileChannel* record = Channel(channel);
     if (!record) return;
     if (!WriteBytes(*record, bytes, n)) FatalError(kErrNoSuchFile);
@@ -481,14 +483,14 @@ void WriteLine(uint32_t channel, const RtString& text) {
     FileChannel* record = Channel(channel);
     if (!record) return;
     static const uint8_t kEnd[2] = {13, 10};
-    if ((text.length > 0 && !WriteBytes(*record, text.buffer, static_cast<int32_t>(text.length))) ||
+    if ((text.length > 0 && !WriteBytes(*record, text.buffer, text.length)) ||
         !WriteBytes(*record, kEnd, 2))
         FatalError(kErrNoSuchFile);
 }
 
 void WriteString(uint32_t channel, const RtString& text) {
     if (text.length == 0) return;
-    WriteOrFail(channel, text.buffer, static_cast<int32_t>(text.length));
+    WriteOrFail(channel, text.buffer, text.length);
 }
 
 void WriteFloat(uint32_t channel, double value) {

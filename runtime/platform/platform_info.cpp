@@ -32,12 +32,6 @@ constexpr const char* kDeviceIdFile = "/zentrix.deviceid";
 
 // ---- keys -------------------------------------------------------------------
 
-// Upper case in the "C" locale, over every byte of the string.
-void UpperAscii(RtString& s) {
-    for (uint32_t i = 0; i < s.length; ++i)
-        if (s.buffer[i] >= 'a' && s.buffer[i] <= 'z') s.buffer[i] = static_cast<char>(s.buffer[i] - 32);
-}
-
 bool StartsWith(const RtString& s, const char* prefix) {
     size_t n = strlen(prefix);
     return s.length >= n && memcmp(s.buffer, prefix, n) == 0;
@@ -47,14 +41,9 @@ bool StartsWith(const RtString& s, const char* prefix) {
 
 // Eight upper-case hex digits of v, least significant byte first.
 void AppendHexLsbFirst(RtString& out, uint32_t v) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    char text[8];
-    for (int i = 0; i < 4; ++i) {
-        uint32_t byte = (v >> (8 * i)) & 0xFF;
-        text[2 * i] = kDigits[byte >> 4];
-        text[2 * i + 1] = kDigits[byte & 15];
-    }
-    Append(out, text, 8);
+    const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                              static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    out += BytesToHex(bytes, 4, true);
 }
 
 // ---- "TIME" -----------------------------------------------------------------------
@@ -271,7 +260,7 @@ RtString NumberAnswer(int32_t v) { return RtString(v); }
 
 RtString PlatformInfo(RtString& key) {
     RtString asWritten(key);
-    UpperAscii(key);
+    UpperInPlace(key);
     char folder[kPathMax];
     if (key.empty()) return RtString("WIN32");
     if (key == "DEVICE") return RtString("DESKTOP");

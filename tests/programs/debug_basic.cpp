@@ -32,9 +32,7 @@
 namespace {
 
 // The static initialisation resets the debug block before any global registers.
-struct StaticInit {
-    StaticInit() { DebugProgramInit(); }
-} gStaticInit;
+DebugProgramStart gStaticInit;
 
 int32_t count = 0;
 double ratio = 0;

@@ -18,9 +18,7 @@
 
 namespace {
 
-struct StaticInit {
-    StaticInit() { DebugProgramInit(); }
-} gStaticInit;
+DebugProgramStart gStaticInit;
 
 // Raw images of the runtime's records, filled with values no runtime would make.
 struct FakeString {

@@ -34,9 +34,7 @@ void OnLoop() {
     RunLoop(RtString("LOOP_A"));
 }
 
-struct StaticInit {
-    StaticInit() { DebugProgramInit(); }
-} gStaticInit;
+DebugProgramStart gStaticInit;
 }  // namespace
 
 void ProgramSetup() {

@@ -6,9 +6,7 @@
 #include "runtime/diag/debug.h"
 
 namespace {
-struct StaticInit {
-    StaticInit() { DebugProgramInit(); }
-} gStaticInit;
+DebugProgramStart gStaticInit;
 }  // namespace
 
 void ProgramSetup() {

@@ -13,6 +13,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <sstream>
 
@@ -243,14 +244,14 @@ void ApplyResume(Session& s, Resume how, int32_t command) {
         // request set ends the program. The runtime clears the break-next flag
         // when it resumes, so setting it is not enough: step into is what makes
         // the very next line stop, at whatever depth it runs.
-        command = kCmdStepInto;
+        command = kStepInto;
         int32_t one = 1;
-        if (!WriteRemote(s.pid, s.blockAddress + kOffStopRequest, &one, sizeof one) ||
-            !WriteRemote(s.pid, s.blockAddress + kOffBreakNext, &one, sizeof one)) {
+        if (!WriteRemote(s.pid, s.blockAddress + offsetof(WireBlock, stopRequest), &one, sizeof one) ||
+            !WriteRemote(s.pid, s.blockAddress + offsetof(WireBlock, breakNext), &one, sizeof one)) {
             Say("cannot write the stop request into the program\n");
         }
     }
-    bool ok = WriteRemote(s.pid, s.blockAddress + kOffCommand, &command, sizeof command);
+    bool ok = WriteRemote(s.pid, s.blockAddress + offsetof(WireBlock, command), &command, sizeof command);
     if (!ok) Say("cannot write the step command into the program\n");
 }
 
@@ -260,7 +261,7 @@ Resume CommandLoop(Session& s) {
         if (!ReadCommand(s, line)) {
             s.commandsAtEnd = true;
             Say("end of commands: stopping the program\n");
-            ApplyResume(s, Resume::kStop, kCmdRun);
+            ApplyResume(s, Resume::kStop, kRun);
             return Resume::kStop;
         }
         std::vector<std::string> w = Words(line);
@@ -268,10 +269,10 @@ Resume CommandLoop(Session& s) {
         const std::string& c = w[0];
         int32_t step = 0;
         bool resume = true;
-        if (c == "step" || c == "next" || c == "n") step = kCmdStepOver;
-        else if (c == "stepin" || c == "in") step = kCmdStepInto;
-        else if (c == "stepout" || c == "finish" || c == "out") step = kCmdStepOut;
-        else if (c == "continue" || c == "c" || c == "cont") step = kCmdRun;
+        if (c == "step" || c == "next" || c == "n") step = kStepOver;
+        else if (c == "stepin" || c == "in") step = kStepInto;
+        else if (c == "stepout" || c == "finish" || c == "out") step = kStepOut;
+        else if (c == "continue" || c == "c" || c == "cont") step = kRun;
         else resume = false;
         if (resume) {
             ApplyResume(s, Resume::kStep, step);
@@ -279,7 +280,7 @@ Resume CommandLoop(Session& s) {
         }
         if (c == "stop" || c == "quit" || c == "q") {
             Resume how = c == "stop" ? Resume::kStop : Resume::kQuit;
-            ApplyResume(s, how, kCmdRun);
+            ApplyResume(s, how, kRun);
             return how;
         }
         if (c == "break" || c == "b") SetBreak(s, w);

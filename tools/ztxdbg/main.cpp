@@ -36,9 +36,9 @@
 #include "tools/ztxdbg/ztxdbg.h"
 
 // The wire layouts above must stay those of the runtime.
-static_assert(offsetof(DebugBlock, breakNext) == ztxdbg::kOffBreakNext);
-static_assert(offsetof(DebugBlock, stopRequest) == ztxdbg::kOffStopRequest);
-static_assert(offsetof(DebugBlock, command) == ztxdbg::kOffCommand);
+static_assert(offsetof(DebugBlock, breakNext) == offsetof(ztxdbg::WireBlock, breakNext));
+static_assert(offsetof(DebugBlock, stopRequest) == offsetof(ztxdbg::WireBlock, stopRequest));
+static_assert(offsetof(DebugBlock, command) == offsetof(ztxdbg::WireBlock, command));
 static_assert(offsetof(DebugBlock, breakpointFiles) == offsetof(ztxdbg::WireBlock, breakpointFiles));
 static_assert(offsetof(DebugBlock, locals) == offsetof(ztxdbg::WireBlock, locals));
 static_assert(offsetof(DebugVariable, address) == offsetof(ztxdbg::WireVariable, address));
@@ -223,7 +223,7 @@ void OnBreak(Session& s, uint64_t address) {
     s.blockAddress = address;
     s.blockValid = ReadRemote(s.pid, address, &s.block, sizeof s.block);
     if (s.quitting) {
-        ApplyResume(s, Resume::kStop, kCmdRun);
+        ApplyResume(s, Resume::kStop, kRun);
         return;
     }
     if (s.blockValid) {

@@ -44,9 +44,9 @@ std::string StringValue(pid_t pid, uint64_t address, uint32_t limit) {
 
 size_t ElementSize(int32_t type) {
     switch (type) {
-    case kTypeStringArray: return sizeof(WireString);
-    case kTypeIntArray: return sizeof(int32_t);
-    case kTypeNumberArray: return sizeof(double);
+    case kDebugStringArray: return sizeof(WireString);
+    case kDebugIntArray: return sizeof(int32_t);
+    case kDebugNumberArray: return sizeof(double);
     default: return 0;
     }
 }
@@ -58,8 +58,8 @@ std::string ElementValue(pid_t pid, int32_t type, const WireArray& a, int64_t i,
     uint64_t at = a.elements + static_cast<uint64_t>(i) * ElementSize(type);
     if (at < a.elements) return Unreadable(a.elements);
     switch (type) {
-    case kTypeStringArray: return StringValue(pid, at, stringLimit);
-    case kTypeIntArray: {
+    case kDebugStringArray: return StringValue(pid, at, stringLimit);
+    case kDebugIntArray: {
         int32_t v;
         if (!ReadRemote(pid, at, &v, sizeof v)) return Unreadable(at);
         return std::to_string(v);
@@ -162,12 +162,12 @@ std::string QuoteBytes(const std::string& bytes, bool truncated, uint32_t fullLe
 
 const char* TypeName(int32_t type) {
     switch (type) {
-    case kTypeNumber: return "number";
-    case kTypeString: return "string";
-    case kTypeStringArray: return "string array";
-    case kTypeInteger: return "integer";
-    case kTypeIntArray: return "integer array";
-    case kTypeNumberArray: return "number array";
+    case kDebugNumber: return "number";
+    case kDebugString: return "string";
+    case kDebugStringArray: return "string array";
+    case kDebugInteger: return "integer";
+    case kDebugIntArray: return "integer array";
+    case kDebugNumberArray: return "number array";
     default: return "unknown type";
     }
 }
@@ -202,18 +202,18 @@ bool ReadTable(pid_t pid, uint64_t entries, int32_t count, std::vector<Variable>
 std::string DescribeVariable(pid_t pid, const Variable& v, bool full) {
     std::string text = v.name + ": " + TypeName(v.type) + " = ";
     switch (v.type) {
-    case kTypeNumber: {
+    case kDebugNumber: {
         double d;
         return text + (ReadRemote(pid, v.address, &d, sizeof d) ? FormatNumber(d) : Unreadable(v.address));
     }
-    case kTypeInteger: {
+    case kDebugInteger: {
         int32_t i;
         return text + (ReadRemote(pid, v.address, &i, sizeof i) ? std::to_string(i) : Unreadable(v.address));
     }
-    case kTypeString: return text + StringValue(pid, v.address, full ? kMaxStringBytes : kSummaryStringBytes);
-    case kTypeStringArray:
-    case kTypeIntArray:
-    case kTypeNumberArray: return text + ArraySummary(pid, v, full);
+    case kDebugString: return text + StringValue(pid, v.address, full ? kMaxStringBytes : kSummaryStringBytes);
+    case kDebugStringArray:
+    case kDebugIntArray:
+    case kDebugNumberArray: return text + ArraySummary(pid, v, full);
     default: return v.name + ": type code " + std::to_string(v.type) + " at " + Hex(v.address);
     }
 }

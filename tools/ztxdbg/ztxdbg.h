@@ -9,7 +9,7 @@
 // checked before use, so a broken program cannot crash or hang the debugger.
 //
 // Depends on: POSIX (sockets, fork/exec, process_vm_readv), runtime/diag/debug.h
-// (only to check that the layouts below match the runtime's).
+// (type codes and step commands; the layouts below are checked against it).
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "runtime/diag/debug.h"
 
 namespace ztxdbg {
 
@@ -75,21 +77,8 @@ struct WireArray {
 };
 static_assert(sizeof(WireArray) == 48);
 
-enum TypeCode : int32_t {
-    kTypeNumber = 0,
-    kTypeString = 1,
-    kTypeStringArray = 3,
-    kTypeInteger = 5,
-    kTypeIntArray = 6,
-    kTypeNumberArray = 7,
-};
-
-// Step commands written at block offset 28.
-enum StepCommand : int32_t { kCmdStepOver = 0, kCmdStepInto = 1, kCmdStepOut = -1, kCmdRun = 100 };
-
-constexpr size_t kOffBreakNext = 12;
-constexpr size_t kOffStopRequest = 24;
-constexpr size_t kOffCommand = 28;
+// Type codes and step commands are the runtime's own (runtime/diag/debug.h):
+// kDebugNumber, kDebugString, ..., kStepOver, kStepInto, kStepOut, kRun.
 
 struct Breakpoint {
     int32_t file;
