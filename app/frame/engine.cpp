@@ -3,12 +3,11 @@
 // Services whose modules are not part of this build are left out; the steps
 // that exist keep their order: the log, the timer, the random seed, the working
 // folder set to the executable's folder; at the end, the file channels closed.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "app/frame/frame.h"
+#include "host/host_folders.h"
 #include "host/host_paths.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/files/file_channels.h"
@@ -43,7 +42,7 @@ int32_t EngineStartup(void* /*instance*/, int32_t /*showCommand*/, const char* t
     LogText("getexe\n");                           // step 15
     TakeExeFolder();
     LogText("cd\n");
-    if (chdir(gFrame.exeFolder.c_str()) != 0) { /* the folder stays as it was */ }
+    if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* the folder stays as it was */ }
     char text[kPathMax + 32];
     snprintf(text, sizeof text, "exepath=curdir= %s\n", gFrame.exeFolder.c_str());
     LogText(text);
@@ -55,7 +54,7 @@ int32_t EngineStartup(void* /*instance*/, int32_t /*showCommand*/, const char* t
 void EngineShutdown() {
     if (!gFrame.started) return;                   // step 2: nothing was started
     LogText("Shut down ZTX\n");
-    if (chdir(gFrame.exeFolder.c_str()) != 0) { /* keep going */ }   // step 4
+    if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* keep going */ }   // step 4
     CloseAllChannels();                            // step 5
     LogText("ztx is shut down\n");                 // step 13
 }

@@ -260,6 +260,16 @@ RtString Concat(double a, const char* b) { return JoinNumberLeft(a, b, ZLen(b));
 int CompareZ(const char* a, const char* b) noexcept {
     return strcmp(a ? a : "", b ? b : "");  // strcmp compares as unsigned char
 }
+int CompareNoCaseZ(const char* a, const char* b) noexcept {
+    auto fold = [](const char* p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    };
+    if (!a) a = "";
+    if (!b) b = "";
+    for (; *a && fold(a) == fold(b); ++a, ++b) {}
+    return fold(a) - fold(b);
+}
 int EqualZ(const char* a, const char* b) { return CompareZ(a, b) == 0; }
 int LessZ(const char* a, const char* b) { return CompareZ(a, b) < 0; }
 

@@ -11,19 +11,14 @@
 // Per disk channel the buffer tracks `pointer`, the file pointer the platform
 // would have (writes move it, the tracked `position` does not), and `kernel`,
 // where the descriptor's own offset stands, so a seek is made only when needed.
-//
-// Depends on: runtime/files/file_channels.h, runtime/files/memory_files.h,
-// runtime/diag/errors.h, runtime/diag/end_program.h, runtime/core/rt_alloc.h,
-// host/host_files.h, host/host_paths.h.
 #include "runtime/files/file_channels.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "host/host_files.h"
 #include "host/host_paths.h"
+#include "host/host_process.h"
 #include "runtime/core/rt_alloc.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
@@ -426,7 +421,7 @@ struct ChannelTableGuard {
         }
         if (!failed) return;
         fflush(nullptr);
-        _exit(ExitStatus() != 0 ? ExitStatus() : kErrNoSuchFile);
+        HostExitNow(ExitStatus() != 0 ? ExitStatus() : kErrNoSuchFile);
     }
 };
 ChannelTableGuard gGuard;

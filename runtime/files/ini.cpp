@@ -10,8 +10,6 @@
 // runtime/files/memory_files.h, host/host_files.h, host/host_paths.h.
 #include "runtime/files/ini.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "host/host_files.h"
@@ -35,13 +33,13 @@ const char* SkipGaps(const char* p) {
 
 int32_t FindSection(const IniState& ini, const RtString& name) {
     for (uint32_t i = 0; i < ini.sections.count; ++i)
-        if (strcasecmp(ini.sections.items[i].name.c_str(), name.c_str()) == 0) return static_cast<int32_t>(i);
+        if (CompareNoCaseZ(ini.sections.items[i].name.c_str(), name.c_str()) == 0) return static_cast<int32_t>(i);
     return -1;
 }
 
 int32_t FindEntry(const IniSection& section, const RtString& key) {
     for (uint32_t i = 0; i < section.entries.count; ++i)
-        if (strcasecmp(section.entries.items[i].key.c_str(), key.c_str()) == 0) return static_cast<int32_t>(i);
+        if (CompareNoCaseZ(section.entries.items[i].key.c_str(), key.c_str()) == 0) return static_cast<int32_t>(i);
     return -1;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/frame/frame.h"
+#include "runtime/core/project_settings.h"
 #include "runtime/diag/debug.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
@@ -76,8 +76,9 @@ TEST(DebugTable, NeverWritesPastItsLastEntry) {
     EXPECT_EQ(table->count, kDebugTableSize);
 }
 
-// The hook's stop decisions, seen through its count of breaks and the stepping
-// state (no debugger is attached in this test, so a stop returns at once).
+// The hook's stop decisions under a debugger, seen through its count of breaks
+// and the stepping state (the debugger's socket is absent in this test, so a
+// stop returns at once).
 struct LineHookFixture : ::testing::Test {
     DebugVariableTable frame{};
     void SetUp() override {
@@ -85,7 +86,9 @@ struct LineHookFixture : ::testing::Test {
         gDebug.block.breakNext = 1000;
         gDebug.callDepth = 2;
         gDebug.stepTargetDepth = 0;
+        gDebug.watched = true;
     }
+    void TearDown() override { gDebug.watched = false; }
     // Runs the hook for one line; true when the line took the stop path.
     bool Stops(int32_t line, int32_t file = 0) {
         uint32_t before = gDebug.breaks;
@@ -134,6 +137,19 @@ TEST_F(LineHookFixture, StepOutAtDepthTwoStopsOnlyAtBreakpoints) {
     gDebug.block.breakpointCount = 1;
     EXPECT_FALSE(Stops(7, 1));  // same line in another file
     EXPECT_TRUE(Stops(7));
+    gDebug.block.breakpointCount = 0;
+}
+
+TEST_F(LineHookFixture, UnwatchedTheHookOnlyRecordsTheLine) {
+    gDebug.watched = false;
+    gDebug.block.stopRequest = 1;  // would end the program on a watched line
+    gDebug.breakpointFiles[0] = 0;
+    gDebug.breakpointLines[0] = 8;
+    gDebug.block.breakpointCount = 1;
+    EXPECT_FALSE(Stops(8));
+    EXPECT_EQ(gDebug.block.breakNext, 1000);
+    EXPECT_EQ(gDebug.stepTargetDepth, 0);
+    gDebug.block.stopRequest = 0;
     gDebug.block.breakpointCount = 0;
 }
 

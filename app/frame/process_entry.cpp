@@ -1,4 +1,4 @@
-// main_linux.cpp - the Linux process entry: builds the command line the way the
+// process_entry.cpp - the process entry: builds the command line the way the
 // frame expects it and calls WinMain with the show command.
 //
 // Arguments are joined by blanks; one that holds a blank, tab or double quote
