@@ -5,8 +5,6 @@
 // table is refused like a sharing violation. "Delete, then create anew" touches
 // regular files, links and empty folders only; devices, pipes and sockets are
 // opened as they are.
-//
-// Depends on: POSIX only.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,5 @@
 // host_paths.h - Linux paths for the engine: the 1024-byte path rule, the
 // temporary folder and the executable's path.
-//
-// Depends on: POSIX only.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,7 @@
 // rt_string.cpp - RtString storage, the + family, the comparison family, Len
 // and Mid.
 //
-// Depends on: runtime/core/rt_alloc.h (buffers), runtime/core/number_text.cpp
-// (numbers to text), runtime/diag/errors.h (a string that cannot be held is
-// the out-of-memory condition, fatal error 7).
+// A string that cannot be held is the out-of-memory condition, fatal error 7.
 #include "runtime/core/rt_string.h"
 
 #include <cstdlib>

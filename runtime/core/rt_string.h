@@ -6,7 +6,7 @@
 // shrinks while the string lives. Bytes may be zero inside the text: Len and the
 // ordering comparisons stop at the first zero, everything else uses the length.
 //
-// Depends on: runtime/diag (out-of-memory is fatal error 7).
+// A string that cannot be held is fatal error 7 (out of memory).
 #pragma once
 
 #include <cstddef>

@@ -5,9 +5,6 @@
 // stores a cut-off key or value, which would later be written back as if it
 // were the real one. Write-back deletes the file and creates it anew with
 // CR LF lines, in one pass through a small buffer.
-//
-// Depends on: runtime/files/ini.h, runtime/files/file_channels.h,
-// runtime/files/memory_files.h, host/host_files.h, host/host_paths.h.
 #include "runtime/files/ini.h"
 
 #include <cstring>
