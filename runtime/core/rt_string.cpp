@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runtime/core/rt_alloc.h"
+#include "runtime/diag/check.h"
 #include "runtime/diag/errors.h"
 
 char g_rtEmptyBuffer[16];
@@ -20,6 +21,14 @@ inline uint32_t ZLen(const char* z) { return z ? static_cast<uint32_t>(strlen(z)
 // Longest text a string can hold: length, terminator and the 16-byte rounding
 // of the capacity must all fit the 32-bit capacity field.
 constexpr uint64_t kMaxLength = UINT32_MAX - 16;
+
+// The shared empty block holds nothing; an owned buffer has a capacity in
+// 16-byte steps above the length; the text is always followed by a zero byte.
+bool StringValid(const RtString& s) {
+    if (!s.buffer) return false;
+    if (IsShared(s)) return s.capacity == 0 && s.length == 0 && s.buffer[0] == 0;
+    return s.capacity % 16 == 0 && s.length < s.capacity && s.buffer[s.length] == 0;
+}
 
 }  // namespace
 
@@ -42,6 +51,7 @@ void Reserve(RtString& s, uint32_t n, bool keep) {
     if (!IsShared(s)) RtFree(s.buffer);
     s.buffer = fresh;
     s.capacity = static_cast<uint32_t>(cap);
+    ZTX_ASSERT(s.capacity % 16 == 0 && s.capacity > n);
 }
 
 void Release(RtString& s) noexcept {
@@ -73,6 +83,7 @@ void Assign(RtString& s, const char* bytes, uint32_t n) {
     memmove(s.buffer, bytes, n);
     s.buffer[n] = 0;
     s.length = n;
+    ZTX_ASSERT(StringValid(s));
 }
 
 void Append(RtString& s, const char* bytes, uint32_t n) {
@@ -97,6 +108,7 @@ void Append(RtString& s, const char* bytes, uint32_t n) {
     }
     s.length = old + n;
     s.buffer[s.length] = 0;
+    ZTX_ASSERT(StringValid(s));
 }
 
 char* WritableBuffer(RtString& s, uint32_t n) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "runtime/core/project_settings.h"
+#include "runtime/diag/check.h"
 #include "runtime/diag/debug.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
@@ -29,6 +30,19 @@ TEST(ErrorText, FormatsTheCodeAndItsText) {
     }
     ClearError();
     EXPECT_EQ(std::string(ErrorText().c_str()), "0000 success");
+}
+
+// Checked in the sanitizer build; not even evaluated in the release build.
+TEST(InvariantCheckDeathTest, BrokenInvariantAbortsOnlyWhereChecksAreOn) {
+    int evaluated = 0;
+    ZTX_ASSERT(++evaluated == 1);
+#if defined(ZTX_CHECKS)
+    EXPECT_EQ(evaluated, 1);
+    EXPECT_DEATH(ZTX_ASSERT(evaluated == 2), "invariant broken: evaluated == 2");
+#else
+    EXPECT_EQ(evaluated, 0);
+    ZTX_ASSERT(evaluated == 2);  // off: passes silently
+#endif
 }
 
 TEST(RuntimeErrorState, RecordsTheLineAndCodeZeroStillMovesTheErrorLine) {
