@@ -1,6 +1,7 @@
 // diag_test.cpp - error state and texts, the line hook's stepping rules, the
 // variable tables, the end of the program and the log.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,39 @@ TEST_F(LineHookFixture, WithoutADebuggerTheBlockIsNotTouched) {
     EXPECT_EQ(gDebug.block.globals, nullptr);
 }
 
+// A stop under a real (socket) debugger: the stop hooks run before the
+// debugger hears of the stop. Run in a child, since attaching is for good.
+TEST(DebuggerStopDeathTest, StopHooksRunBeforeTheDebuggerHearsOfTheStop) {
+    static int debuggerEnd = -1;
+    static int hookCalls = 0;
+    static bool quietWhenHooked = false;
+    auto run = [] {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) _exit(10);
+        debuggerEnd = pair[1];
+        setenv("ZTX_DEBUG_FD", std::to_string(pair[0]).c_str(), 1);
+        DebugAttach();
+        if (!gDebug.watched) _exit(11);
+        auto hook = [] {
+            ++hookCalls;
+            char byte;
+            quietWhenHooked = recv(debuggerEnd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0;
+        };
+        DebugAddStopHook(hook);
+        DebugAddStopHook(hook);  // added once
+        char reply = 0;
+        if (send(debuggerEnd, &reply, 1, 0) != 1) _exit(12);  // the debugger's "go on"
+        DebugVariableTable frame{};
+        gDebug.block.breakNext = 1;
+        LineHook(0, 4, &frame);
+        char message[64] = {};
+        ssize_t n = recv(debuggerEnd, message, sizeof message - 1, MSG_DONTWAIT);
+        bool sawStop = n > 6 && memcmp(message + 4, "BP", 2) == 0;
+        _exit(hookCalls == 1 && quietWhenHooked && sawStop && gDebug.block.line == 4 ? 0 : 13);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LineHookFixture, AStopRequestEndsTheProgramWithStatusZero) {
     gDebug.block.stopRequest = 1;
     EXPECT_EXIT(LineHook(0, 5, &frame), ::testing::ExitedWithCode(0), "");
@@ -223,6 +257,16 @@ TEST_F(EndFixture, ARecordedButNotFatalErrorStillEndsWithZero) {
         EndProgram();
     };
     EXPECT_EXIT(end(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(EndFixture, TheRegisteredHandlersTakePartInTheEnd) {
+    auto end = [] {
+        SetEndHandlers(EndHandlers{[] { LogText("leave loop\n"); }, [] { LogText("shutdown\n"); }});
+        gError = ErrorState{0, 0, 12, 0};
+        StopProgram();
+    };
+    EXPECT_EXIT(end(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Log(), "leave loop\n-End On Line\n0\n11\n12\n0\nshutdown\n");
 }
 
 TEST_F(EndFixture, WithoutDebugModeNothingIsLoggedButExitIsPrinted) {
