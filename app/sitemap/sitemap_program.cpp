@@ -25,8 +25,8 @@
 #include <cstring>
 
 #include "app/frame/frame.h"
-#include "host/host_folders.h"
 #include "app/sitemap/sitemap_address.h"
+#include "host/host_folders.h"
 #include "runtime/core/numbers.h"
 #include "runtime/core/rt_array.h"
 #include "runtime/diag/debug.h"
