@@ -28,9 +28,9 @@ StopHooks gStopHooks;
 }  // namespace
 
 void DebugAddStopHook(void (*hook)()) {
-    ZTX_ASSERT(gStopHooks.count < kMaxStopHooks);
     for (int i = 0; i < gStopHooks.count; ++i)
         if (gStopHooks.hooks[i] == hook) return;
+    ZTX_ASSERT(gStopHooks.count < kMaxStopHooks);
     if (gStopHooks.count < kMaxStopHooks) gStopHooks.hooks[gStopHooks.count++] = hook;
 }
 
