@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,3 +64,5 @@ int32_t HostRunCapture(char* const* argv, char* out, size_t capacity, size_t* le
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+void HostIgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }

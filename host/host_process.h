@@ -10,6 +10,11 @@
 // Ends the process at once, skipping them (a failure found while ending).
 [[noreturn]] void HostExitNow(int32_t status);
 
+// Lets a write past the file-size limit (ulimit -f) fail with an error the
+// file commands report, instead of the signal that would end the process
+// without a word.
+void HostIgnoreFileSizeSignal();
+
 // Binds standard input and output to the controlling terminal when there is one.
 void HostAttachTerminal();
 

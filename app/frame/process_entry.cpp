@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/frame/frame.h"
+#include "host/host_process.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void AppendQuoted(RtString& out, const char* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    HostIgnoreFileSizeSignal();
     RtString line;
     uint32_t nameLength = 0;
     for (int i = 0; i < argc; ++i) {

@@ -299,4 +299,57 @@ TEST_F(EndFixture, LogTextNeverWritesThroughALink) {
     EXPECT_EQ(Log(), "Start new log...\n");
 }
 
+// Things another user may plant at the log's place in the shared folder: the
+// log neither blocks on them nor writes into them, and goes to the user's
+// private folder instead.
+TEST_F(EndFixture, APlantedPipeOrForeignFileSendsTheLogToThePrivateFolder) {
+    struct Plant {
+        const char* what;
+        bool (*make)(const std::string& path);
+    } plants[] = {
+        {"a pipe without reader", [](const std::string& path) { return mkfifo(path.c_str(), 0666) == 0; }},
+        {"a writable file of another user",
+         [](const std::string& path) {
+             WriteFile(path, "theirs\n");
+             return chmod(path.c_str(), 0666) == 0 && chown(path.c_str(), 65534, 65534) == 0;
+         }},
+    };
+    std::string cache = tmp / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    for (const Plant& p : plants) {
+        std::string shared = tmp / "ErrorLog.txt";
+        std::filesystem::remove_all(cache);
+        unlink(shared.c_str());
+        if (!p.make(shared)) {
+            unsetenv("XDG_CACHE_HOME");
+            GTEST_SKIP() << "cannot plant " << p.what << " here (needs root for another user's file)";
+        }
+        LogText("private line\n");
+        EXPECT_EQ(std::string(LogPath()), cache + "/zentrix/ErrorLog.txt") << p.what;
+        EXPECT_EQ(ReadFile(cache + "/zentrix/ErrorLog.txt"), "private line\n") << p.what;
+        struct stat st;
+        ASSERT_EQ(stat((cache + "/zentrix").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << p.what;
+        struct stat planted;
+        ASSERT_EQ(lstat(shared.c_str(), &planted), 0);
+        if (S_ISREG(planted.st_mode)) {
+            EXPECT_EQ(ReadFile(shared), "theirs\n") << p.what;
+        }
+        LogRestart();  // a new run looks at the shared place again
+        unlink(shared.c_str());
+    }
+    unsetenv("XDG_CACHE_HOME");
+}
+
+TEST_F(EndFixture, WithNoPrivateFolderALogThatIsNotOursIsNotWritten) {
+    std::string shared = tmp / "ErrorLog.txt";
+    ASSERT_EQ(mkfifo(shared.c_str(), 0666), 0);
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    unsetenv("HOME");
+    unsetenv("XDG_CACHE_HOME");
+    LogText("lost\n");  // must return, not wait for a reader
+    EXPECT_EQ(std::string(LogPath()), shared);
+    if (!oldHome.empty()) setenv("HOME", oldHome.c_str(), 1);
+}
+
 }  // namespace
