@@ -5,9 +5,10 @@
 // disk packs are read through a window of a few kilobytes, so a lookup among
 // thousands of names costs a handful of reads, not three per entry.
 //
-// Extracted blocks come from the C library rather than the runtime's
-// allocator: a member that cannot be given memory is "not found", not the
-// fatal out-of-memory end of the program.
+// Extracted blocks come from the runtime's allocator (large ones on huge
+// pages, which makes a big member cost a few page faults instead of one per
+// 4 KiB), through its non-fatal form: a member that cannot be given memory is
+// "not found", not the out-of-memory end of the program.
 #include "runtime/files/data_packs.h"
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <initializer_list>
 
 #include "host/host_files.h"
+#include "runtime/core/rt_alloc.h"
 #include "runtime/files/data_pack_format.h"
 #include "runtime/files/memory_files.h"
 
@@ -124,7 +126,7 @@ bool FindMember(const PackSource& source, const char* name, int32_t nameLength, 
     }
 }
 
-void FreeBlock(void* block) { free(block); }
+void FreeBlock(void* block) { RtFree(block); }
 
 // Decompresses the member into a new block of its declared length; null when
 // it lies outside the pack, declares an impossible length, does not decode to
@@ -138,9 +140,9 @@ uint8_t* Extract(const PackSource& source, const PackEntry& entry, bool fromEnd,
     if (source.bytes) {
         data = source.bytes + start;
     } else {
-        copy = static_cast<uint8_t*>(malloc(static_cast<size_t>(stored)));
+        copy = static_cast<uint8_t*>(RtTryAlloc(static_cast<size_t>(stored)));
         if (!copy || !ReadDisk(source, start, copy, stored)) {
-            free(copy);
+            RtFree(copy);
             return nullptr;
         }
         data = copy;
@@ -148,13 +150,13 @@ uint8_t* Extract(const PackSource& source, const PackEntry& entry, bool fromEnd,
     int32_t n = PackInt32(data);
     uint8_t* block = nullptr;
     if (PackLengthPlausible(n, stored)) {
-        block = static_cast<uint8_t*>(malloc(n > 0 ? static_cast<size_t>(n) : 1));
+        block = static_cast<uint8_t*>(RtTryAlloc(static_cast<size_t>(n)));
         if (block && !PackDecompress(data + 4, stored - 4, block, n)) {
-            free(block);
+            RtFree(block);
             block = nullptr;
         }
     }
-    free(copy);
+    RtFree(copy);
     *length = n;
     return block;
 }
@@ -260,14 +262,14 @@ bool DataPackLookup(DataPackContext& context, const RtString& path, char* result
         RtString memoryName;
         uint32_t hold = MemoryFileAdopt(block, static_cast<uint64_t>(n), FreeBlock, &memoryName);
         if (!hold) {
-            free(block);
+            RtFree(block);
             return false;
         }
         context.extractedBlock = hold;
         return CopyName(memoryName.buffer, memoryName.length, result);
     }
     bool ok = WriteTemporaryFile(context, entry, block, n, result);
-    free(block);
+    RtFree(block);
     return ok;
 }
 
