@@ -26,6 +26,7 @@ struct FuzzState {
 FuzzState gFuzz;
 
 void RemoveFolder() {
+    DataPacksShutdown();  // its private folder lies inside ours
     unlink(gFuzz.diskPack.c_str());
     rmdir(gFuzz.folder);
 }
