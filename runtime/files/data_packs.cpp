@@ -11,6 +11,7 @@
 // "not found", not the out-of-memory end of the program.
 #include "runtime/files/data_packs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,33 +132,40 @@ void FreeBlock(void* block) { RtFree(block); }
 // Decompresses the member into a new block of its declared length; null when
 // it lies outside the pack, declares an impossible length, does not decode to
 // exactly that length, or no memory can be had.
+//
+// From a disk pack the stored bytes are read into the tail of the block itself
+// and decoded in place: LZO1X decodes correctly over its own input when the
+// output has the worst-case expansion of room below it, and the bounds-checked
+// decoder never leaves the block whatever the bytes are. This saves a second
+// buffer as large as the member's stored form.
 uint8_t* Extract(const PackSource& source, const PackEntry& entry, bool fromEnd, int32_t* length) {
     int64_t start = 0;
     if (!PackMemberStart(entry, source.size, fromEnd, &start)) return nullptr;
-    int64_t stored = entry.storedLength;
-    const uint8_t* data = nullptr;
-    uint8_t* copy = nullptr;
-    if (source.bytes) {
-        data = source.bytes + start;
-    } else {
-        copy = static_cast<uint8_t*>(RtTryAlloc(static_cast<size_t>(stored)));
-        if (!copy || !ReadDisk(source, start, copy, stored)) {
-            RtFree(copy);
+    int64_t packed = static_cast<int64_t>(entry.storedLength) - 4;
+    uint8_t head[4];
+    if (source.bytes)
+        memcpy(head, source.bytes + start, 4);
+    else if (!ReadDisk(source, start, head, 4))
+        return nullptr;
+    int32_t n = PackInt32(head);
+    *length = n;
+    if (!PackLengthPlausible(n, entry.storedLength)) return nullptr;
+    int64_t room = source.bytes ? n : std::max<int64_t>(n + n / 16 + 64 + 3, packed);
+    auto* block = static_cast<uint8_t*>(RtTryAlloc(static_cast<size_t>(room)));
+    if (!block) return nullptr;
+    const uint8_t* in = source.bytes + start + 4;
+    if (!source.bytes) {
+        uint8_t* tail = block + room - packed;
+        in = tail;
+        if (!ReadDisk(source, start + 4, tail, packed)) {
+            RtFree(block);
             return nullptr;
         }
-        data = copy;
     }
-    int32_t n = PackInt32(data);
-    uint8_t* block = nullptr;
-    if (PackLengthPlausible(n, stored)) {
-        block = static_cast<uint8_t*>(RtTryAlloc(static_cast<size_t>(n)));
-        if (block && !PackDecompress(data + 4, stored - 4, block, n)) {
-            RtFree(block);
-            block = nullptr;
-        }
+    if (!PackDecompress(in, packed, block, n)) {
+        RtFree(block);
+        return nullptr;
     }
-    RtFree(copy);
-    *length = n;
     return block;
 }
 

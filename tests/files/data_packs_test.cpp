@@ -365,8 +365,10 @@ TEST_F(DataPacks, MemoryNamesPassTheLookupWithoutReleasing) {
     ReadString(3, 6, text);
     EXPECT_EQ(Std(text), "member");
     CloseFile(3);
-    // Once released by the next lookup, the name is dead.
-    Lookup("m.txt", &found);
+    // Once released by the next lookup, the name is dead. (That lookup finds
+    // nothing: a new block of the same size could take the same address and
+    // so the same name.)
+    Lookup("not-there.txt", &found);
     EXPECT_EQ(OpenFile(3, Rt(name), 1), 0);
     EXPECT_EQ(gError.lastErrorCode, 3);
 }
