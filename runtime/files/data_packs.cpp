@@ -150,7 +150,8 @@ uint8_t* Extract(const PackSource& source, const PackEntry& entry, bool fromEnd,
     int32_t n = PackInt32(head);
     *length = n;
     if (!PackLengthPlausible(n, entry.storedLength)) return nullptr;
-    int64_t room = source.bytes ? n : std::max<int64_t>(n + n / 16 + 64 + 3, packed);
+    int64_t wide = n;
+    int64_t room = source.bytes ? wide : std::max<int64_t>(wide + wide / 16 + 64 + 3, packed);
     auto* block = static_cast<uint8_t*>(RtTryAlloc(static_cast<size_t>(room)));
     if (!block) return nullptr;
     const uint8_t* in = source.bytes + start + 4;
