@@ -1,12 +1,16 @@
 // host_files.cpp - the process-wide table of files held open "with no sharing".
 #include "host/host_files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -175,4 +179,37 @@ int64_t HostSeekEnd(int fd) { return static_cast<int64_t>(lseek(fd, 0, SEEK_END)
 bool HostIsFolder(const char* path) {
     struct stat st;
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HostIsExistingFile(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool HostMakePrivateFolder(const char* parent, const char* prefix, char* out) {
+    out[0] = 0;
+    char path[1024];
+    int n = snprintf(path, sizeof path, "%s%sXXXXXX", parent, prefix);
+    if (n < 0 || static_cast<size_t>(n) + 2 > sizeof path) return false;
+    if (!mkdtemp(path)) return false;  // mode 0700
+    memcpy(out, path, static_cast<size_t>(n));
+    out[n] = '/';
+    out[n + 1] = 0;
+    return true;
+}
+
+void HostRemovePrivateFolder(const char* path) {
+    int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    if (DIR* listing = fdopendir(folder)) {
+        while (const struct dirent* entry = readdir(listing)) {
+            if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+            if (unlinkat(dirfd(listing), entry->d_name, 0) != 0)
+                unlinkat(dirfd(listing), entry->d_name, AT_REMOVEDIR);
+        }
+        closedir(listing);
+    } else {
+        close(folder);
+    }
+    rmdir(path);
 }

@@ -52,3 +52,13 @@ int64_t HostSeek(int fd, int64_t offset);
 int64_t HostSeekEnd(int fd);
 // True when the path names a folder (through links).
 bool HostIsFolder(const char* path);
+
+// True when the path names something that exists and is not a folder (through links).
+bool HostIsExistingFile(const char* path);
+// Creates a fresh folder only this user can enter, under `parent` (which ends
+// in "/"), named `prefix` + six random characters; out (kPathMax bytes) receives
+// its path with a trailing "/". False when it cannot be made.
+bool HostMakePrivateFolder(const char* parent, const char* prefix, char* out);
+// Removes a folder made by HostMakePrivateFolder: the files, links and empty
+// folders directly inside it, then the folder itself.
+void HostRemovePrivateFolder(const char* path);

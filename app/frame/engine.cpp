@@ -2,7 +2,8 @@
 //
 // Services whose modules are not part of this build are left out; the steps
 // that exist keep their order: the log, the timer, the random seed, the working
-// folder set to the executable's folder; at the end, the file channels closed.
+// folder set to the executable's folder, the data packs pointed at the
+// executable; at the end, the file channels closed and the packs released.
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "host/host_folders.h"
 #include "host/host_paths.h"
 #include "runtime/diag/end_program.h"
+#include "runtime/files/data_packs.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/platform/timer.h"
 #include "runtime/core/numbers.h"
@@ -46,6 +48,10 @@ int32_t EngineStartup(void* /*instance*/, int32_t /*showCommand*/, const char* t
     char text[kPathMax + 32];
     snprintf(text, sizeof text, "exepath=curdir= %s\n", gFrame.exeFolder.c_str());
     LogText(text);
+    DataPacksCreate();                             // step 16
+    LogText("shoeboxing...\n");
+    RtString exe(HostExePath());
+    SetDataPacks(exe, exe);
     gFrame.paused = false;                         // step 23
     LogText("Init Finalized\n");                   // step 29
     return 0;
@@ -56,5 +62,6 @@ void EngineShutdown() {
     LogText("Shut down ZTX\n");
     if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* keep going */ }   // step 4
     CloseAllChannels();                            // step 5
+    DataPacksShutdown();                           // step 11
     LogText("ztx is shut down\n");                 // step 13
 }

@@ -129,6 +129,12 @@ void* RtAlloc(size_t bytes) {
     HostExitNow(kErrOutOfMemory);  // an end was already under way: never hand out nothing
 }
 
+void* RtTryAlloc(size_t bytes) noexcept {
+    if (bytes >= kHugeBytes) return HostAllocHugeAligned(bytes);
+    void* p = kPoolEnabled && bytes <= kSmallMax ? PoolAlloc(bytes) : nullptr;
+    return p ? p : malloc(bytes ? bytes : 1);
+}
+
 void RtFree(void* p) noexcept {
     if (kPoolEnabled && InPool(p)) {
         PoolFree(p);

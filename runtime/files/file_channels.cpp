@@ -23,6 +23,7 @@
 #include "runtime/diag/check.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
+#include "runtime/files/data_packs.h"
 #include "runtime/files/memory_files.h"
 
 namespace {
@@ -323,6 +324,7 @@ OpenResult OpenReadRecord(FileChannel& record, const RtString& path) {
         if (path.length != strlen(path.c_str()) || !MemoryFileResolve(path.c_str(), &data, &size))
             return kOpenNotFound;
         record.memoryData = data;
+        record.memoryHold = MemoryFileHold(data);  // kept alive until the channel closes
         record.size = size;
         record.position = 0;
         return kOpened;
@@ -420,6 +422,7 @@ bool CloseRecord(FileChannel& record, bool* closeOk, const uint8_t** memory) {
     *memory = record.memoryData;
     *closeOk = false;
     if (record.diskHandle >= 0) *closeOk = HostCloseExclusive(record.diskHandle) == 0;
+    MemoryFileDrop(record.memoryHold);
     FreeBuffer(record.io);
     record = ClosedRecord();
     return flushed;
@@ -459,7 +462,7 @@ int32_t OpenFile(uint32_t channel, const RtString& path, int32_t mode) {
     const uint8_t* memory = nullptr;
     CloseRecord(record, &closeOk, &memory);  // flushed above: cannot fail here
     if (mode > 0) {
-        OpenResult result = OpenReadRecord(record, path);
+        OpenResult result = OpenReadRecord(record, ResolveReadPath(path));
         if (result == kOpenNotFound) RuntimeError(kErrNoSuchFile);
         return result == kOpened ? 1 : 0;
     }

@@ -22,6 +22,7 @@ struct FileChannel {
     int64_t size;                // bytes available for reading
     int64_t position;            // read position as the runtime tracks it
     ChannelBuffer* io;           // buffering state (null when none)
+    uint32_t memoryHold = 0;     // the channel's hold on its memory file (memory_files.h)
 };
 
 constexpr int kChannelCount = 8;

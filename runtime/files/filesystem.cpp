@@ -18,6 +18,7 @@
 #include "host/host_process.h"
 #include "runtime/core/rt_list.h"
 #include "runtime/diag/errors.h"
+#include "runtime/files/data_packs.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/memory_files.h"
 
@@ -203,9 +204,10 @@ double SetCurrentDir(RtString& path) {
 
 // ---- copy ---------------------------------------------------------------------------
 
-void CopyFile(const RtString& source, const RtString& destination) {
+void CopyFile(const RtString& sourcePath, const RtString& destination) {
     ChannelsFlushAll();
     ClearError();
+    RtString source = ResolveReadPath(sourcePath);
     FileChannel from{-1, nullptr, 0, 0, nullptr};
     char sourceHost[kPathMax];
     bool sourceOpen = false;
@@ -306,9 +308,10 @@ RtString FileTime(const RtString& path) {
     return RtString(text, static_cast<uint32_t>(n));
 }
 
-int64_t FileSize(const RtString& path) {
+int64_t FileSize(const RtString& requested) {
     ChannelsFlushAll();
     ClearError();
+    RtString path = ResolveReadPath(requested);
     if (IsMemoryName(path)) {
         // Only a name of a live block counts; its size is the one in the name.
         const uint8_t* data = nullptr;

@@ -11,6 +11,7 @@
 
 #include "host/host_files.h"
 #include "host/host_paths.h"
+#include "runtime/files/data_packs.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/memory_files.h"
 
@@ -114,11 +115,11 @@ void Load(IniState& ini, const RtString& name) {
     ini.dirty = false;
     ini.name = RtString();
     ini.sections.Drop();
-    // Files in data packs are found here once the pack lookup exists; until then
-    // the name is used as given.
+    // A file that is not on disk is read from the data pack; the INI keeps the
+    // name it was given, so changes are written to disk under that name.
     ini.name = name;
     FileChannel file{-1, nullptr, 0, 0, nullptr};
-    if (!ChannelOpenRead(file, name)) return;
+    if (!ChannelOpenRead(file, ResolveReadPath(name))) return;
     IniSection current;
     char line[kIniLine + 1];
     while (ReadIniLine(file, line)) ParseLine(ini, current, line);

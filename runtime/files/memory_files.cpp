@@ -12,6 +12,9 @@ namespace {
 struct MemoryBlock {
     const uint8_t* data;
     int64_t size;
+    uint32_t ticket;           // unique per registration, never 0
+    int32_t holds;             // adopted blocks: holders left; others: channels on it
+    void (*release)(void*);    // set for adopted blocks
 };
 
 // Few blocks are alive at once (the last extraction of each pack context and
@@ -20,6 +23,7 @@ struct MemoryRegistry {
     MemoryBlock* blocks;
     int count;
     int capacity;
+    uint32_t lastTicket;
 };
 MemoryRegistry gRegistry;
 
@@ -34,6 +38,38 @@ int FindBlock(const uint8_t* data) {
 
 // Parses a hexadecimal field: leading blanks, then at least one digit, then
 // only digits up to `end`. False for anything else or a value over 64 bits.
+int FindTicket(uint32_t ticket) {
+    for (int i = 0; i < gRegistry.count; ++i)
+        if (gRegistry.blocks[i].ticket == ticket) return i;
+    return -1;
+}
+
+uint32_t NextTicket() {
+    if (++gRegistry.lastTicket == 0) ++gRegistry.lastTicket;
+    return gRegistry.lastTicket;
+}
+
+int AddSlot() {
+    if (gRegistry.count == gRegistry.capacity) {
+        int capacity = gRegistry.capacity ? gRegistry.capacity * 2 : 8;
+        auto* grown = static_cast<MemoryBlock*>(RtAlloc(sizeof(MemoryBlock) * static_cast<size_t>(capacity)));
+        if (gRegistry.count) memcpy(grown, gRegistry.blocks, sizeof(MemoryBlock) * static_cast<size_t>(gRegistry.count));
+        RtFree(gRegistry.blocks);
+        gRegistry.blocks = grown;
+        gRegistry.capacity = capacity;
+    }
+    return gRegistry.count++;
+}
+
+RtString NameOf(const void* data, uint64_t size) {
+    char name[48];
+    snprintf(name, sizeof name, "mem://%8" PRIx64 ".%08" PRIx64, size,
+             static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)));
+    return RtString(name);
+}
+
+void RemoveAt(int at) { gRegistry.blocks[at] = gRegistry.blocks[--gRegistry.count]; }
+
 bool ParseHexField(const char* text, const char* end, uint64_t* value) {
     while (text < end && *text == ' ') ++text;
     if (text == end) return false;
@@ -61,28 +97,45 @@ bool IsMemoryFileName(const char* name) {
 RtString MemoryFileRegister(const void* data, uint64_t size) {
     if (!data || size > 0xffffffffu) return RtString();
     int at = FindBlock(static_cast<const uint8_t*>(data));
-    if (at < 0) {
-        if (gRegistry.count == gRegistry.capacity) {
-            int capacity = gRegistry.capacity ? gRegistry.capacity * 2 : 8;
-            auto* grown = static_cast<MemoryBlock*>(RtAlloc(sizeof(MemoryBlock) * static_cast<size_t>(capacity)));
-            if (gRegistry.count) memcpy(grown, gRegistry.blocks, sizeof(MemoryBlock) * static_cast<size_t>(gRegistry.count));
-            RtFree(gRegistry.blocks);
-            gRegistry.blocks = grown;
-            gRegistry.capacity = capacity;
-        }
-        at = gRegistry.count++;
-    }
-    gRegistry.blocks[at] = MemoryBlock{static_cast<const uint8_t*>(data), static_cast<int64_t>(size)};
-    char name[48];
-    snprintf(name, sizeof name, "mem://%8" PRIx64 ".%08" PRIx64, static_cast<uint64_t>(size),
-             static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)));
-    return RtString(name);
+    if (at >= 0 && gRegistry.blocks[at].release) return RtString();  // adopted: not the caller's
+    if (at < 0) at = AddSlot();
+    gRegistry.blocks[at] = MemoryBlock{static_cast<const uint8_t*>(data), static_cast<int64_t>(size),
+                                       NextTicket(), 0, nullptr};
+    return NameOf(data, size);
 }
 
 void MemoryFileUnregister(const void* data) {
     int at = FindBlock(static_cast<const uint8_t*>(data));
+    if (at < 0 || gRegistry.blocks[at].release) return;
+    RemoveAt(at);
+}
+
+uint32_t MemoryFileAdopt(void* data, uint64_t size, void (*release)(void*), RtString* name) {
+    if (!data || !release || size > 0xffffffffu || FindBlock(static_cast<const uint8_t*>(data)) >= 0) return 0;
+    int at = AddSlot();
+    uint32_t ticket = NextTicket();
+    gRegistry.blocks[at] = MemoryBlock{static_cast<const uint8_t*>(data), static_cast<int64_t>(size), ticket, 1, release};
+    *name = NameOf(data, size);
+    return ticket;
+}
+
+uint32_t MemoryFileHold(const uint8_t* data) {
+    int at = FindBlock(data);
+    if (at < 0) return 0;
+    ++gRegistry.blocks[at].holds;
+    return gRegistry.blocks[at].ticket;
+}
+
+void MemoryFileDrop(uint32_t ticket) {
+    int at = ticket ? FindTicket(ticket) : -1;
     if (at < 0) return;
-    gRegistry.blocks[at] = gRegistry.blocks[--gRegistry.count];
+    MemoryBlock& block = gRegistry.blocks[at];
+    if (block.holds > 0) --block.holds;
+    if (block.holds > 0 || !block.release) return;
+    void (*release)(void*) = block.release;
+    void* data = const_cast<uint8_t*>(block.data);
+    RemoveAt(at);
+    release(data);
 }
 
 bool MemoryFileResolve(const char* name, const uint8_t** data, int64_t* size) {

@@ -54,7 +54,7 @@ TEST_F(FrameRun, LogStartsAnewAndEndsWithTheEndRecord) {
     std::string realExeDir = std::filesystem::canonical(exeDir.path).string();
     std::string log = ReadFile(tmp / "ErrorLog.txt");
     std::string expected = "Start new log...\ntimer\ngetexe\ncd\nexepath=curdir= " + realExeDir +
-                           "\nInit Finalized\n-End On Line\n0\n-1\n3\n0\nShut down ZTX\nztx is shut down\n";
+                           "\nshoeboxing...\nInit Finalized\n-End On Line\n0\n-1\n3\n0\nShut down ZTX\nztx is shut down\n";
     EXPECT_EQ(log, expected);
 }
 
