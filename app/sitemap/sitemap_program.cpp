@@ -132,9 +132,12 @@ void FailOnFile(const char* what, const RtString& name, bool forWriting) {
 // Reads one piece of the current line with ReadLine into `into`; true when
 // the line goes on past it (ReadLine hands lines over in pieces of 1,024
 // bytes). A zero byte ends ReadLine's text but not the line: the channel says
-// so, and the line is marked as holding a control byte.
-bool ReadPiece(RtString& into) {
+// so, and the line is marked as holding a control byte. `bytes` receives the
+// number of bytes the piece took from the file, its line ending included.
+bool ReadPiece(RtString& into, int64_t* bytes) {
+    int64_t before = FilePosition(1);
     ReadLine(1, into);
+    *bytes = FilePosition(1) - before;
     LineReadShape shape = LastLineShape(1);
     if (shape.zeroByte) gRun.zeroByte = true;
     return shape.cut;
@@ -177,21 +180,24 @@ inline bool EndsWithCr(const RtString& s) { return s.length > 0 && s.buffer[s.le
 
 // Line 33: one line of the list into txt2_Str, long lines joined again from
 // their pieces, a byte-order mark at the start of the list and blanks and tabs
-// around the address removed. The CR of a CR LF ending (or of a CR at the end
-// of the file) is dropped also where a piece border falls between CR and LF;
-// any other CR stays in the text, where the address check reports it.
+// around the address removed. A CR that a piece border parts from the LF of
+// its CR LF ending (or that ends the file) is dropped as ReadLine drops it
+// within a piece; any other CR stays in the text, where the address check
+// reports it.
 void ReadListLine() {
     gRun.zeroByte = false;
     gRun.overLong = false;
     gRun.blankTail = false;
     ++gRun.listLine;
-    bool more = ReadPiece(txt2_Str);
+    int64_t bytes = 0;
+    bool more = ReadPiece(txt2_Str, &bytes);
     if (gRun.listLine == 1) DropByteOrderMark(txt2_Str);
-    bool heldCr = more && EndsWithCr(txt2_Str);  // may be the CR of the line's ending
+    bool heldCr = more && EndsWithCr(txt2_Str);
     if (heldCr) Truncate(txt2_Str, txt2_Str.length - 1);
     while (more && EndOfFile(1) == 0) {
-        more = ReadPiece(gRun.piece);
-        if (heldCr && (gRun.piece.length > 0 || more)) KeepLineBytes("\r", 1);
+        more = ReadPiece(gRun.piece, &bytes);
+        bool onlyLineFeed = !more && bytes == 1;
+        if (heldCr && !onlyLineFeed) KeepLineBytes("\r", 1);
         heldCr = more && EndsWithCr(gRun.piece);
         KeepLineBytes(gRun.piece.buffer, gRun.piece.length - (heldCr ? 1 : 0));
     }
