@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, then the same tests in an
-# AddressSanitizer + UndefinedBehaviorSanitizer build. Ends with CTest's summary
-# and fails when any test fails.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then a short fixed run of
+# every libFuzzer target (tools/fuzz.sh). Fails when any test or target fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,4 +19,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
 echo "== release build =="
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
+echo "== fuzz targets (clang, fixed runs over the corpus) =="
+bash tools/fuzz.sh || status=1
 exit $status

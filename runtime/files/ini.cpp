@@ -80,15 +80,18 @@ bool ReadIniLine(FileChannel& file, char* line) {
 }
 
 // "[" name "]": the name runs to white space, "=" or the end; a final "]" is
-// not part of it. An empty name keeps the previous section's name.
+// not part of it. An empty name keeps the previous section's name. A header
+// without its "]" may hold a name too long to be written back as "[name]" in
+// one line; it is passed over like an over-long line.
 void StartSection(IniState& ini, IniSection& current, const char* afterBracket) {
-    RtString name = current.name;
-    if (current.entries.count > 0) ini.sections.Append(std::move(current));
-    current = IniSection{};
     const char* start = SkipGaps(afterBracket);
     const char* end = start;
     while (!EndsName(*end)) ++end;
     if (end > start && end[-1] == ']') --end;
+    if (end - start > kIniLine - 3) return;
+    RtString name = current.name;
+    if (current.entries.count > 0) ini.sections.Append(std::move(current));
+    current = IniSection{};
     if (end > start) Assign(name, start, static_cast<uint32_t>(end - start));
     current.name = std::move(name);
 }

@@ -107,6 +107,9 @@ TEST_F(IniFile, OverLongLinesAreSkippedWhole) {
     }
     Load("[S]\na=1\n" + std::string(1024, 'y'));  // over-long last line without an ending
     EXPECT_EQ(Dump(), "[S]a=1|");
+    // A 1023-byte header without its "]" fits, but "[name]" would not: passed over.
+    Load("[S]\na=1\n[" + std::string(1022, 'n') + "\nb=2\n[" + std::string(1021, 'm') + "\nc=3\n");
+    EXPECT_EQ(Dump(), "[S]a=1;b=2|[" + std::string(1021, 'm') + "]c=3|");
 }
 
 // A zero byte anywhere in an over-long line, even where the first piece of
