@@ -143,9 +143,11 @@ bool ReadPiece(RtString& into, int64_t* bytes) {
     return shape.cut;
 }
 
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 inline bool AllBlank(const char* p, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i)
-        if (p[i] != ' ' && p[i] != '\t') return false;
+        if (!IsBlank(p[i])) return false;
     return true;
 }
 
@@ -160,19 +162,20 @@ void KeepLineBytes(const char* bytes, uint32_t n) {
         if (!AllBlank(bytes, n)) gRun.overLong = true;
         return;
     }
-    Append(txt2_Str, bytes, n);
-    if (txt2_Str.length <= kMaxAddressBytes) return;
+    RtString& line = txt2_Str;
+    Append(line, bytes, n);
+    if (line.length <= kMaxAddressBytes) return;
     uint32_t start = 0;
-    while (start < txt2_Str.length && (txt2_Str.buffer[start] == ' ' || txt2_Str.buffer[start] == '\t')) ++start;
-    if (start > 0) Assign(txt2_Str, txt2_Str.buffer + start, txt2_Str.length - start);
-    uint32_t end = txt2_Str.length;
-    while (end > 0 && (txt2_Str.buffer[end - 1] == ' ' || txt2_Str.buffer[end - 1] == '\t')) --end;
+    while (start < line.length && IsBlank(line.buffer[start])) ++start;
+    if (start > 0) Assign(line, line.buffer + start, line.length - start);
+    uint32_t end = line.length;
+    while (end > 0 && IsBlank(line.buffer[end - 1])) --end;
     if (end > kMaxAddressBytes) {
         gRun.overLong = true;
-        Truncate(txt2_Str, 0);
-    } else if (end < txt2_Str.length) {
+        Truncate(line, 0);
+    } else if (end < line.length) {
         gRun.blankTail = true;
-        Truncate(txt2_Str, end);
+        Truncate(line, end);
     }
 }
 
@@ -334,8 +337,8 @@ int32_t ProgramMain() {
 
     StopWhenNoAddress();
     Line(38, &frame);
-    // Files the run writes: one per 50,000 addresses, and one for an empty list.
-    antalsitemaps = r < 1 ? 1 : static_cast<int32_t>((r - 1) / kPerFile) + 1;
+    // Files the run writes: one per 50,000 addresses (there is at least one).
+    antalsitemaps = static_cast<int32_t>((r - 1) / kPerFile) + 1;
     Line(40, &frame);
     sitemapoutfile_Str = "sitemap.xml";
     Line(41, &frame);
