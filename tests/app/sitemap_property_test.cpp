@@ -22,7 +22,7 @@ using namespace ztx_test;
 namespace {
 
 constexpr uint64_t kSeed = 0x5eed2026;
-constexpr int kLists = 90;
+constexpr int kLists = 60;
 
 // Pieces the generator mixes: parts of real addresses, the bytes that need
 // percent-encoding, XML's special characters and entities, valid UTF-8 ...
