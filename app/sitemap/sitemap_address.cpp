@@ -131,6 +131,14 @@ UriLayout LayoutOf(const char* p, uint32_t n) {
     return l;
 }
 
+// Whether any byte after the scheme bears on encoding or the port; most
+// addresses hold none. The text must hold no zero byte (the checks of
+// CountCharacters come first).
+inline bool NeedsUriLayout(const char* p, uint32_t n) {
+    uint32_t from = !WebSchemeAt(p, n) ? 0 : p[4] == ':' ? 7 : 8;
+    return from + strcspn(p + from, " %#[]@:") < n;
+}
+
 // The bytes that may have to be percent-encoded.
 struct UriSpecialTable {
     bool special[256];
@@ -205,10 +213,13 @@ AddressProblem CheckAddress(const RtString& s, uint32_t* encodedBytes) {
     if (chars == kCountBadUtf8) return AddressProblem::kBadUtf8;
     if (chars == kCountControl) return AddressProblem::kControl;
     if (chars == kCountNotXml) return AddressProblem::kNotXmlChar;
-    UriLayout layout = LayoutOf(s.buffer, s.length);
-    if (layout.badPort) return AddressProblem::kBadPort;
-    uint32_t extra = EncodedExtra(s.buffer, s.length, layout);
-    chars += extra;  // an encoded byte is one ASCII character that becomes three
+    uint32_t extra = 0;
+    if (NeedsUriLayout(s.buffer, s.length)) {
+        UriLayout layout = LayoutOf(s.buffer, s.length);
+        if (layout.badPort) return AddressProblem::kBadPort;
+        extra = EncodedExtra(s.buffer, s.length, layout);
+        chars += extra;  // an encoded byte is one ASCII character that becomes three
+    }
     if (!HasWebScheme(s)) chars += 7;
     if (chars > kMaxAddressChars) return AddressProblem::kTooLong;
     if (chars < kMinAddressChars) return AddressProblem::kTooShort;
