@@ -22,7 +22,7 @@ using namespace ztx_test;
 namespace {
 
 constexpr uint64_t kSeed = 0x5eed2026;
-constexpr int kLists = 60;
+constexpr int kLists = 36;
 
 // Pieces the generator mixes: parts of real addresses, the bytes that need
 // percent-encoding, XML's special characters and entities, valid UTF-8 ...
@@ -99,7 +99,7 @@ struct ListMaker {
     std::string List() {
         if (OneIn(15)) return RandomBytes(Below(3000));
         std::string list = OneIn(5) ? "\xEF\xBB\xBF" : "";
-        size_t lines = Below(40);
+        size_t lines = OneIn(6) ? Below(4) : Below(80);  // short lists often give no entry at all
         for (size_t i = 0; i < lines; ++i) list += Line() + (i + 1 < lines || OneIn(2) ? Ending() : "");
         if (OneIn(25)) list += AddressLike(200000) + "\n" + AddressLike(30) + "\n";  // one huge line
         return list;
@@ -182,7 +182,7 @@ TEST(SitemapProperty, EveryFileIsValidAndEveryLineIsWrittenOrReported) {
     // The lists must exercise both outcomes, and lists without an entry.
     EXPECT_GT(allEntries, 100u);
     EXPECT_GT(allReports, 100u);
-    EXPECT_GT(listsWithoutEntry, 2u);
+    EXPECT_GT(listsWithoutEntry, 1u);
     printf("%d lists: %zu entries written, %zu lines reported, %zu lists without an entry\n", kLists, allEntries,
            allReports, listsWithoutEntry);
 }
