@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layer rules, then builds and runs every test: the normal build,
-# then the same tests in an AddressSanitizer + UndefinedBehaviorSanitizer build.
-# Ends with CTest's summary and fails when any test fails.
+# then the same tests in an AddressSanitizer + UndefinedBehaviorSanitizer build,
+# then a short fixed run of every libFuzzer target (tools/fuzz.sh). Fails when
+# any test or target fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,4 +21,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
 echo "== release build =="
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
+echo "== fuzz targets (clang, fixed runs over the corpus) =="
+bash tools/fuzz.sh || status=1
 exit $status

@@ -14,8 +14,10 @@
 // scheme in any letter case; XML's special characters are written as entities;
 // a new file starts only when another address follows; long lines stay one
 // address; blanks around an address and a byte-order mark are dropped; an
-// address that cannot stand in a valid sitemap is reported and left out; a
-// missing list or an unwritable sitemap ends the run with a message and status 3.
+// address that cannot stand in a valid sitemap is reported and left out, and
+// the few bytes that would break URI syntax are percent-encoded; a missing list
+// or an unwritable sitemap ends the run with a message and status 3; a list
+// without an address to write leaves the sitemaps alone and ends with status 4.
 //
 // Depends on: app/frame, runtime/core (strings, arrays, Mod), runtime/diag,
 // runtime/files (channels, KillFile, IniOpen), runtime/platform (PlatformInfo).
@@ -68,7 +70,7 @@ static DebugRegistration sitemapoutfile_Str_reg(&gDebugGlobals, "sitemapoutfile_
 namespace {
 
 constexpr int32_t kPerFile = 50000;
-constexpr int32_t kMaxPiece = 1024;  // ReadLine hands a longer line over in pieces of this size
+constexpr int32_t kNoAddressStatus = 4;  // exit status when the list gives nothing to write
 
 // The web address of the program's maker, shown in every file's comment line.
 constexpr const char* kMakerAddress = "https://linkatlas.example.org/";
@@ -80,6 +82,8 @@ struct SitemapRun {
     int32_t skipped;         // addresses left out
     int32_t inFile;          // addresses written to the current file
     bool zeroByte;           // the line just read held a zero byte
+    bool overLong;           // ... ran past the longest address that can be written
+    bool blankTail;          // ... had blanks past that length, which were not kept
     bool writing;            // a sitemap file is open on channel 4
     RtString folder;         // the working folder, for messages
     RtString work;           // reused text of one output line
@@ -123,33 +127,103 @@ void FailOnFile(const char* what, const RtString& name, bool forWriting) {
     FatalError(kErrNoSuchFile);
 }
 
-// Reads one piece with ReadLine into `into`; true when the piece ends in the
-// middle of its line (ReadLine cuts lines at 1,024 bytes). Bytes consumed
-// beyond the text and its line ending mean the line held a zero byte, which
-// ReadLine's text stops at: the line is then marked as holding a control byte.
-bool ReadPiece(RtString& into) {
+// Reads one piece of the current line with ReadLine into `into`; true when
+// the line goes on past it (ReadLine hands lines over in pieces of 1,024
+// bytes). A zero byte ends ReadLine's text but not the line: the channel says
+// so, and the line is marked as holding a control byte. `bytes` receives the
+// number of bytes the piece took from the file, its line ending included.
+bool ReadPiece(RtString& into, int64_t* bytes) {
     int64_t before = FilePosition(1);
     ReadLine(1, into);
-    int64_t consumed = FilePosition(1) - before;
-    bool zero = consumed > static_cast<int64_t>(into.length) + 2;
-    if (zero) gRun.zeroByte = true;
-    return consumed == kMaxPiece && (into.length == static_cast<uint32_t>(kMaxPiece) || zero);
+    *bytes = FilePosition(1) - before;
+    LineReadShape shape = LastLineShape(1);
+    if (shape.zeroByte) gRun.zeroByte = true;
+    return shape.cut;
 }
 
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline bool AllBlank(const char* p, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (!IsBlank(p[i])) return false;
+    return true;
+}
+
+// Adds bytes of a long line to txt2_Str, keeping only what could still be part
+// of an address that can be written: blanks in front are dropped once the text
+// is long, blanks past the longest address are only noted, and a line whose
+// address would be longer is no longer kept (it is still read to its end and
+// reported). A line with a zero byte is reported whatever follows.
+void KeepLineBytes(const char* bytes, uint32_t n) {
+    if (n == 0 || gRun.overLong || gRun.zeroByte) return;
+    if (gRun.blankTail) {
+        if (!AllBlank(bytes, n)) gRun.overLong = true;
+        return;
+    }
+    RtString& line = txt2_Str;
+    Append(line, bytes, n);
+    if (line.length <= kMaxAddressBytes) return;
+    uint32_t start = 0;
+    while (start < line.length && IsBlank(line.buffer[start])) ++start;
+    if (start > 0) Assign(line, line.buffer + start, line.length - start);
+    uint32_t end = line.length;
+    while (end > 0 && IsBlank(line.buffer[end - 1])) --end;
+    if (end > kMaxAddressBytes) {
+        gRun.overLong = true;
+        Truncate(line, 0);
+    } else if (end < line.length) {
+        gRun.blankTail = true;
+        Truncate(line, end);
+    }
+}
+
+inline bool EndsWithCr(const RtString& s) { return s.length > 0 && s.buffer[s.length - 1] == '\r'; }
+
 // Line 33: one line of the list into txt2_Str, long lines joined again from
-// their pieces, the CR of a CR LF ending cut at a piece border dropped, a
-// byte-order mark at the start of the list and blanks and tabs around the
-// address removed.
+// their pieces, a byte-order mark at the start of the list and blanks and tabs
+// around the address removed. A CR that a piece border parts from the LF of
+// its CR LF ending (or that ends the file) is dropped as ReadLine drops it
+// within a piece; any other CR stays in the text, where the address check
+// reports it.
 void ReadListLine() {
     gRun.zeroByte = false;
-    bool more = ReadPiece(txt2_Str);
+    gRun.overLong = false;
+    gRun.blankTail = false;
+    ++gRun.listLine;
+    int64_t bytes = 0;
+    bool more = ReadPiece(txt2_Str, &bytes);
+    if (gRun.listLine == 1) DropByteOrderMark(txt2_Str);
+    bool heldCr = more && EndsWithCr(txt2_Str);
+    if (heldCr) Truncate(txt2_Str, txt2_Str.length - 1);
     while (more && EndOfFile(1) == 0) {
-        more = ReadPiece(gRun.piece);
-        txt2_Str += gRun.piece;
+        more = ReadPiece(gRun.piece, &bytes);
+        bool onlyLineFeed = !more && bytes == 1;
+        if (heldCr && !onlyLineFeed) KeepLineBytes("\r", 1);
+        heldCr = more && EndsWithCr(gRun.piece);
+        KeepLineBytes(gRun.piece.buffer, gRun.piece.length - (heldCr ? 1 : 0));
     }
-    if (txt2_Str.length > 0 && txt2_Str.buffer[txt2_Str.length - 1] == '\r') Truncate(txt2_Str, txt2_Str.length - 1);
-    if (++gRun.listLine == 1) DropByteOrderMark(txt2_Str);
     TrimBlanks(txt2_Str);
+}
+
+// Why the line just read cannot be written, if it cannot; `encodedBytes` as
+// for CheckAddress.
+AddressProblem ListLineProblem(uint32_t* encodedBytes) {
+    *encodedBytes = 0;
+    if (gRun.zeroByte) return AddressProblem::kControl;
+    if (gRun.overLong) return AddressProblem::kTooLong;
+    return CheckAddress(txt2_Str, encodedBytes);
+}
+
+// A list without a single address to write leaves the sitemaps as they are:
+// a sitemap must hold at least one entry. Ends the run with kNoAddressStatus.
+void StopWhenNoAddress() {
+    if (r >= 1) return;
+    fprintf(stderr, "linkatlasbuilder: %s holds no address to write", readfile_Str.c_str());
+    if (gRun.skipped > 0) fprintf(stderr, " (%d left out)", gRun.skipped);
+    fprintf(stderr, "; the sitemaps were left as they are\n");
+    fflush(stderr);
+    SetFatalExitStatus(kNoAddressStatus);
+    EndProgram();
 }
 
 // The fixed lines of a sitemap, built once.
@@ -241,9 +315,11 @@ int32_t ProgramMain() {
         Line(33, &frame);
         ReadListLine();
         Line(34, &frame);
-        if (txt2_Str != "") {
-            AddressProblem problem = gRun.zeroByte ? AddressProblem::kControl : CheckAddress(txt2_Str);
+        if (txt2_Str != "" || gRun.zeroByte || gRun.overLong) {
+            uint32_t encodedBytes = 0;
+            AddressProblem problem = ListLineProblem(&encodedBytes);
             if (problem == AddressProblem::kNone) {
+                if (encodedBytes > 0) EncodeAddress(txt2_Str);
                 Line(35, &frame);
                 r = r + 1;
                 At(txt_Str, static_cast<int32_t>(r)) = txt2_Str;
@@ -257,9 +333,10 @@ int32_t ProgramMain() {
         Line(37, &frame);
     }
 
+    StopWhenNoAddress();
     Line(38, &frame);
-    // Files the run writes: one per 50,000 addresses, and one for an empty list.
-    antalsitemaps = r < 1 ? 1 : static_cast<int32_t>((r - 1) / kPerFile) + 1;
+    // Files the run writes: one per 50,000 addresses (there is at least one).
+    antalsitemaps = static_cast<int32_t>((r - 1) / kPerFile) + 1;
     Line(40, &frame);
     sitemapoutfile_Str = "sitemap.xml";
     Line(41, &frame);

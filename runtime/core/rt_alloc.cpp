@@ -53,7 +53,16 @@ struct PoolLock {
     ~PoolLock() { gPool.busy.clear(std::memory_order_release); }
 };
 
+// Under AddressSanitizer every block goes to the sanitizer's allocator, so it
+// sees each one (GCC says so with a macro, clang through __has_feature).
 #if defined(__SANITIZE_ADDRESS__)
+#define ZTX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZTX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(ZTX_ADDRESS_SANITIZER)
 constexpr bool kPoolEnabled = false;
 #else
 constexpr bool kPoolEnabled = true;

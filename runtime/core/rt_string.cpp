@@ -30,6 +30,19 @@ bool StringValid(const RtString& s) {
     return s.capacity % 16 == 0 && s.length < s.capacity && s.buffer[s.length] == 0;
 }
 
+// From this length on an append that must grow the buffer makes room for half
+// as much again, so that a text built by appends costs linear time. Shorter
+// texts grow to what they need (in 16-byte blocks, like every capacity).
+constexpr uint32_t kGeometricFrom = 1024;
+
+// Room to reserve when `length` bytes must grow to hold `needed`.
+inline uint32_t GrownLength(uint32_t length, uint64_t needed) {
+    if (length < kGeometricFrom) return static_cast<uint32_t>(needed);
+    uint64_t grown = static_cast<uint64_t>(length) + length / 2;
+    if (grown > kMaxLength) grown = kMaxLength;
+    return static_cast<uint32_t>(grown > needed ? grown : needed);
+}
+
 }  // namespace
 
 // ---- storage -------------------------------------------------------------
@@ -95,12 +108,13 @@ void Append(RtString& s, const char* bytes, uint32_t n) {
     }
     if (s.capacity < static_cast<uint64_t>(old) + n + 1) {
         // `bytes` may point into s itself: keep it alive across the reserve.
+        uint32_t room = GrownLength(old, static_cast<uint64_t>(old) + n);
         if (bytes >= s.buffer && bytes < s.buffer + s.capacity) {
             RtString copy(bytes, n);
-            Reserve(s, old + n, true);
+            Reserve(s, room, true);
             memcpy(s.buffer + old, copy.buffer, n);
         } else {
-            Reserve(s, old + n, true);
+            Reserve(s, room, true);
             memcpy(s.buffer + old, bytes, n);
         }
     } else {

@@ -3,7 +3,8 @@
 // RtString is an owning, growable byte string with an explicit length, always
 // followed by a zero byte. Empty strings with nothing allocated point at one
 // shared, never-written 16-byte block. Capacity grows in 16-byte steps and never
-// shrinks while the string lives. Bytes may be zero inside the text: Len and the
+// shrinks while the string lives; appends to a text of 1 KiB or more make room
+// for half as much again, so long texts built by appends cost linear time. Bytes may be zero inside the text: Len and the
 // ordering comparisons stop at the first zero, everything else uses the length.
 //
 // A string that cannot be held is fatal error 7 (out of memory).

@@ -57,9 +57,11 @@ struct ChannelBuffer {
 
 namespace {
 
-// Line reading needs one scratch string for ReadLineInt / ReadLineNumber.
+// Line reading needs one scratch string for ReadLineInt / ReadLineNumber, and
+// remembers how each channel's last line read ended.
 struct ChannelState {
     RtString scratch;
+    LineReadShape lastLine[kChannelCount];
 };
 ChannelState gState;
 
@@ -228,13 +230,14 @@ struct LineCut {
     int32_t consumed;  // bytes taken from the data, line feed included
     bool fed;          // a line feed ended the line
     bool cut;          // the maximum was reached before a line feed
+    bool zero;         // the text stopped at a zero byte
 };
 
 // Splits n available bytes; n < maximum means the data ends after them. A line
 // feed, or the end of the data, ends the line and drops a carriage return
 // directly before it; the line stops at a zero byte, as text does.
 LineCut CutLine(const uint8_t* bytes, int32_t n, int32_t maximum) {
-    LineCut c{n, n, false, false};
+    LineCut c{n, n, false, false, false};
     const void* lf = memchr(bytes, '\n', static_cast<size_t>(n));
     if (lf) {
         c.length = static_cast<int32_t>(static_cast<const uint8_t*>(lf) - bytes);
@@ -246,6 +249,7 @@ LineCut CutLine(const uint8_t* bytes, int32_t n, int32_t maximum) {
     if (!c.cut && c.length > 0 && bytes[c.length - 1] == '\r') --c.length;
     const void* zero = memchr(bytes, 0, static_cast<size_t>(c.length));
     if (zero) c.length = static_cast<int32_t>(static_cast<const uint8_t*>(zero) - bytes);
+    c.zero = zero != nullptr;
     return c;
 }
 
@@ -542,10 +546,17 @@ void ReadLine(uint32_t channel, RtString& out) {
     const uint8_t* line = nullptr;
     LineCut cut{};
     if (!RecordLine(*record, kLineMax, &line, &cut)) {
+        gState.lastLine[channel] = LineReadShape{false, false};
         FatalError(kErrNoSuchFile);
         return;
     }
+    gState.lastLine[channel] = LineReadShape{cut.cut, cut.zero};
     Assign(out, reinterpret_cast<const char*>(line), static_cast<uint32_t>(cut.length));
+}
+
+LineReadShape LastLineShape(uint32_t channel) {
+    if (channel >= static_cast<uint32_t>(kChannelCount)) return LineReadShape{false, false};
+    return gState.lastLine[channel];
 }
 
 int32_t ReadLineInt(uint32_t channel) {
@@ -641,12 +652,14 @@ bool ChannelReadBytes(FileChannel& record, void* destination, int64_t count) {
     return RecordBytes(record, destination, count);
 }
 
-bool ChannelReadLine(FileChannel& record, char* destination, int32_t maximum) {
+bool ChannelReadLine(FileChannel& record, char* destination, int32_t maximum, LineReadShape* shape) {
+    if (shape) *shape = LineReadShape{false, false};
     if (maximum <= 0 && record.diskHandle >= 0) return true;
     if (maximum <= 0) maximum = 0;
     const uint8_t* line = nullptr;
     LineCut cut{};
     if (!RecordLine(record, maximum, &line, &cut)) return false;
+    if (shape) *shape = LineReadShape{cut.cut, cut.zero};
     memcpy(destination, line, static_cast<size_t>(cut.length));
     if (cut.length < maximum) destination[cut.length] = 0;
     return true;

@@ -41,6 +41,16 @@ void WriteInt32(uint32_t channel, int32_t value);
 void WriteInt16(uint32_t channel, int32_t value);
 void WriteInt8(uint32_t channel, int32_t value);
 void ReadLine(uint32_t channel, RtString& out);
+// What a line read met beyond the text it hands back: the line goes on past
+// the bytes returned (it was longer than the maximum), or its text stopped at a
+// zero byte (the line's later bytes are passed over all the same).
+struct LineReadShape {
+    bool cut;
+    bool zeroByte;
+};
+// The shape of the last ReadLine on the channel (all false before any, or
+// after a read that found nothing).
+LineReadShape LastLineShape(uint32_t channel);
 int32_t ReadLineInt(uint32_t channel);
 double ReadLineNumber(uint32_t channel);
 void ReadString(uint32_t channel, int32_t count, RtString& out);
@@ -60,7 +70,7 @@ int32_t EndOfFile(uint32_t channel);
 // Record operations used by other loaders (no error reporting).
 bool ChannelOpenRead(FileChannel& record, const RtString& path);
 bool ChannelReadBytes(FileChannel& record, void* destination, int64_t count);
-bool ChannelReadLine(FileChannel& record, char* destination, int32_t maximum);
+bool ChannelReadLine(FileChannel& record, char* destination, int32_t maximum, LineReadShape* shape = nullptr);
 const uint8_t* ChannelClose(FileChannel& record);
 
 // Writes every held-back byte of every channel to its file. A write that cannot

@@ -1,9 +1,10 @@
 // ini.cpp - loading, querying, changing and writing back the runtime's INI file.
 //
 // Lines are read through the channel record operations (at most 1024 bytes at
-// a time). A line longer than 1023 bytes is skipped whole: the loader never
-// stores a cut-off key or value, which would later be written back as if it
-// were the real one. Write-back deletes the file and creates it anew with
+// a time). A line longer than 1023 bytes is skipped whole, also when it holds
+// a zero byte: the loader never stores a cut-off key or value, which would
+// later be written back as if it were the real one, nor reads the rest of a
+// long line as a line of its own. Write-back deletes the file and creates it anew with
 // CR LF lines, in one pass through a small buffer.
 #include "runtime/files/ini.h"
 
@@ -44,52 +45,57 @@ int32_t FindEntry(const IniSection& section, const RtString& key) {
 // ---- loading ------------------------------------------------------------------
 
 // One call of ChannelReadLine into a cleared buffer of kIniLine + 1 bytes, so
-// the text is always terminated. True when a full piece (no line end within
-// kIniLine bytes) came back.
-bool ReadPiece(FileChannel& file, char* piece, bool* full) {
+// the text is always terminated. `shape` tells whether the line goes on past
+// the piece (a zero byte ends the text, not the line) and whether the piece
+// held a zero byte.
+bool ReadPiece(FileChannel& file, char* piece, LineReadShape* shape) {
     memset(piece, 0, kIniLine + 1);
-    if (!ChannelReadLine(file, piece, kIniLine)) return false;
-    *full = strnlen(piece, kIniLine) == static_cast<size_t>(kIniLine);
-    return true;
+    return ChannelReadLine(file, piece, kIniLine, shape);
 }
 
 // Reads the next line of at most 1023 bytes into line (kIniLine + 1 bytes).
-// Longer lines are passed over whole. False at the end of the file.
+// Longer lines are passed over whole, whatever bytes they hold. False at the
+// end of the file.
 bool ReadIniLine(FileChannel& file, char* line) {
     char rest[kIniLine + 1];
     for (;;) {
-        bool full = false;
-        if (!ReadPiece(file, line, &full)) return false;
-        if (!full) return true;
-        // A full piece is either a 1023-byte line whose CR took the last place
+        LineReadShape shape{};
+        if (!ReadPiece(file, line, &shape)) return false;
+        if (!shape.cut) return true;
+        // A cut piece is either a 1023-byte line whose CR took the last place
         // (its LF then comes back as an empty piece) or part of a longer line.
-        bool crLast = line[kIniLine - 1] == '\r';
-        if (!ReadPiece(file, rest, &full)) return false;
-        if (crLast && rest[0] == 0) {
+        bool crLast = !shape.zeroByte && line[kIniLine - 1] == '\r';
+        if (!ReadPiece(file, rest, &shape)) return false;
+        if (crLast && rest[0] == 0 && !shape.cut && !shape.zeroByte) {
             line[kIniLine - 1] = 0;
             return true;
         }
-        while (full)
-            if (!ReadPiece(file, rest, &full)) return false;
+        while (shape.cut)
+            if (!ReadPiece(file, rest, &shape)) return false;
     }
 }
 
 // "[" name "]": the name runs to white space, "=" or the end; a final "]" is
-// not part of it. An empty name keeps the previous section's name.
+// not part of it. An empty name keeps the previous section's name. A header
+// without its "]" may hold a name too long to be written back as "[name]" in
+// one line; it is passed over like an over-long line.
 void StartSection(IniState& ini, IniSection& current, const char* afterBracket) {
-    RtString name = current.name;
-    if (current.entries.count > 0) ini.sections.Append(std::move(current));
-    current = IniSection{};
     const char* start = SkipGaps(afterBracket);
     const char* end = start;
     while (!EndsName(*end)) ++end;
     if (end > start && end[-1] == ']') --end;
+    if (end - start > kIniLine - 3) return;
+    RtString name = current.name;
+    if (current.entries.count > 0) ini.sections.Append(std::move(current));
+    current = IniSection{};
     if (end > start) Assign(name, start, static_cast<uint32_t>(end - start));
     current.name = std::move(name);
 }
 
 // key "=" value, white space allowed around "="; the value runs to the end of
-// the line less trailing control bytes (trailing blanks stay).
+// the line less trailing control bytes (trailing blanks stay). A value made of
+// control bytes only is kept whole: stripped, it would load as an empty value,
+// which writing back turns into a line that no longer loads.
 void AddEntry(IniSection& current, const char* line) {
     const char* keyEnd = line;
     while (!EndsName(*keyEnd)) ++keyEnd;
@@ -98,7 +104,9 @@ void AddEntry(IniSection& current, const char* line) {
     const char* value = SkipGaps(p + 1);
     if (*value == 0) return;
     IniEntry entry{RtString(line, static_cast<uint32_t>(keyEnd - line)), RtString(value)};
+    uint32_t whole = entry.value.length;
     StripControlTail(entry.value);
+    if (entry.value.length == 0) entry.value = RtString(value, whole);
     current.entries.Append(std::move(entry));
 }
 

@@ -110,11 +110,28 @@ TEST_F(SitemapRun, WritesTheExampleListExactly) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(SitemapRun, AnEmptyListGivesOneFileWithoutEntries) {
-    RunResult r = RunOn("");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(dir / "sitemap.xml"), std::string(kHead) + kTail);
-    EXPECT_FALSE(FileExists(dir / "sitemap2.xml"));
+TEST_F(SitemapRun, AListWithoutAnAddressLeavesTheSitemapsAndEndsWithStatus4) {
+    struct Case { const char* name; std::string list; const char* err; } cases[] = {
+        {"empty", "", "linkatlasbuilder: urllist.txt holds no address to write; the sitemaps were left as they are\n"},
+        {"blank lines", "\xEF\xBB\xBF\n \t\r\n\n",
+         "linkatlasbuilder: urllist.txt holds no address to write; the sitemaps were left as they are\n"},
+        {"all left out", "a.b\nwww.bad.example/\xFF\n",
+         "linkatlasbuilder: urllist.txt line 1: address left out: shorter than 12 characters\n"
+         "linkatlasbuilder: urllist.txt line 2: address left out: not valid UTF-8\n"
+         "linkatlasbuilder: urllist.txt holds no address to write (2 left out); the sitemaps were left as they "
+         "are\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "sitemap.xml", "last good sitemap");
+        WriteFile(dir / "sitemap2.xml", "second good sitemap");
+        RunResult r = RunOn(c.list);
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "exit\n");
+        EXPECT_EQ(ReadFile(dir / "sitemap.xml"), "last good sitemap");
+        EXPECT_EQ(ReadFile(dir / "sitemap2.xml"), "second good sitemap");
+    }
 }
 
 TEST_F(SitemapRun, LineEndingsBlanksAndByteOrderMark) {
@@ -279,6 +296,79 @@ TEST_F(SitemapRun, AFullDiskEndsWithStatus3AndNamesTheFile) {
                                 dir.path, {"TMPDIR=" + tmp.path}, 120);
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("linkatlasbuilder: cannot write sitemap.xml in "), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Zero bytes and carriage returns: each bad line gives one report with its own
+// number, and the lines after it keep theirs.
+TEST_F(SitemapRun, ZeroBytesAndStrayCarriageReturnsAreReportedOnTheirOwnLines) {
+    auto fill = [](const std::string& head, size_t n) { return head + std::string(n - head.size(), 'z'); };
+    const std::string zero(1, '\0');
+    std::string list = zero + "www.start.example/\n"                              // 1: zero first
+                       "www.one.example/a\n"                                      // 2
+                       "www.end.example/x" + zero + "\n" +                        // 3: zero last
+                       fill("www.z1022.example/", 1022) + zero + "tail\n" +       // 4: zero at byte 1022
+                       fill("www.z1023.example/", 1023) + zero + "tail\n" +       // 5: zero at byte 1023
+                       fill("www.z2047.example/", 2047) + zero + "\r\n" +        // 6: zero in the second piece
+                       "www.two.example/b\n"                                      // 7
+                       "www.cr.example/a\r\r\n"                                  // 8: CR before CR LF
+                       "\r\r\n"                                                  // 9: only a CR
+                       "www.mid.example/a\rb\n" +                                // 10: CR inside
+                       fill("www.crcut.example/", 1023) + "\r\r\n" +            // 11: stray CR at the piece border
+                       fill("www.crok.example/", 1023) + "\r\n" +                // 12: CR LF across the border: fine
+                       zero + "\n" +                                              // 13: only a zero byte
+                       "www.three.example/c" + zero;                               // 14: zero, no line end
+    RunResult r = RunOn(list);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectFiles({"http://www.one.example/a", "http://www.two.example/b",
+                 "http://" + fill("www.crok.example/", 1023)});
+    std::string want;
+    for (int line : {1, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14})
+        want += "linkatlasbuilder: urllist.txt line " + std::to_string(line) +
+                ": address left out: holds control characters\n";
+    EXPECT_EQ(r.err, want);
+    EXPECT_NE(r.out.find("3 addresses written to sitemap.xml (3); 11 left out\n"), std::string::npos) << r.out;
+}
+
+// The address forms that are not valid URI syntax come out percent-encoded
+// and valid; everything else of the address stays as it was written.
+TEST_F(SitemapRun, AddressesAreWrittenAsValidUris) {
+    RunResult r = RunOn(
+        "example.com/100%\n"
+        "example.com/%zz?q=%41\n"
+        "example.com/#a#b\n"
+        "example.com/list[1]\n"
+        "[::1]/x/[y]\n"
+        "http://a   b\n"
+        "user@name@host.example/\n"
+        "host.example:8080/p?a=1&b='2'\n"
+        "host.example:http/x\n"                               // line 9: not a port
+        "www.nx.example/\xEF\xBF\xBF\n");                     // line 10: U+FFFF
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectFiles({"http://example.com/100%25", "http://example.com/%25zz?q=%41", "http://example.com/#a%23b",
+                 "http://example.com/list%5B1%5D", "http://[::1]/x/%5By%5D", "http://a%20%20%20b",
+                 "http://user%40name@host.example/", "http://host.example:8080/p?a=1&amp;b=&apos;2&apos;"});
+    EXPECT_EQ(r.err,
+              "linkatlasbuilder: urllist.txt line 9: address left out: the port after the host is not a number\n"
+              "linkatlasbuilder: urllist.txt line 10: address left out: holds U+FFFE or U+FFFF, which XML cannot "
+              "carry\n");
+}
+
+// A line far longer than any address is read to its end and reported once;
+// blanks around an address do not make it too long.
+TEST_F(SitemapRun, HugeLinesAreReportedWithoutKeepingThem) {
+    std::string huge = "www.huge.example/" + std::string(3 << 20, 'h');
+    std::string padded = std::string(20000, ' ') + "www.padded.example/p" + std::string(20000, '\t');
+    std::string blanksThenText = "www.gap.example/g" + std::string(9000, ' ') + "x";
+    RunResult r = RunOn(huge + "\n" + padded + "\r\n" + blanksThenText + "\nwww.after.example/\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectFiles({"http://www.padded.example/p", "http://www.after.example/"});
+    EXPECT_EQ(r.err,
+              "linkatlasbuilder: urllist.txt line 1: address left out: longer than 2048 characters\n"
+              "linkatlasbuilder: urllist.txt line 3: address left out: longer than 2048 characters\n");
 }
 
 }  // namespace

@@ -68,6 +68,29 @@ TEST(RtStringStorage, AppendingByteByByteReallocatesEverySixteenBytes) {
     EXPECT_EQ(moves, 7);  // capacities 16, 32, ..., 112
 }
 
+TEST(RtStringStorage, LongTextsBuiltByAppendsMoveOnlyLogarithmicallyOften) {
+    // 16 MiB in 1 KiB appends: growing to exactly what is needed would move the
+    // whole text 16,384 times; growing by half again moves it a few dozen times.
+    const std::string piece(1024, 'p');
+    RtString s;
+    int moves = 0;
+    const char* last = s.buffer;
+    for (int i = 0; i < 16384; ++i) {
+        Append(s, piece.data(), 1024);
+        if (s.buffer != last) ++moves;
+        last = s.buffer;
+        ASSERT_EQ(s.capacity % 16, 0u);
+        ASSERT_GE(s.capacity, s.length + 1);
+    }
+    EXPECT_EQ(s.length, 16u << 20);
+    EXPECT_LT(moves, 40);
+    EXPECT_EQ(s.buffer[s.length], '\0');
+    EXPECT_EQ(std::string(s.buffer + s.length - 4, 4), "pppp");
+    s += s;  // a source inside the buffer that must grow
+    EXPECT_EQ(s.length, 32u << 20);
+    EXPECT_EQ(s.buffer[s.length - 1], 'p');
+}
+
 TEST(RtStringStorage, EmptyValuesUseTheSharedBuffer) {
     RtString a, b;
     a += b;

@@ -81,6 +81,41 @@ TEST_F(Channels, ReadLineSplitsLinesAndTracksPositions) {
     }
 }
 
+// What the text cannot show: a line cut at 1,024 bytes, and a zero byte that
+// ended the text (also where the two meet at the end of a piece).
+TEST_F(Channels, LastLineShapeTellsCutLinesAndZeroBytes) {
+    std::string a1022(1022, 'a'), b1023(1023, 'b');
+    const std::string zero(1, '\0');
+    struct Step { bool cut; bool zeroByte; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"plain lines", "abc\r\nd\n", {{false, false}, {false, false}}},
+        {"zero last before CR LF", "abc" + zero + "\r\nd", {{false, true}, {false, false}}},
+        {"zero first", zero + "abc\n", {{false, true}}},
+        {"1023 bytes with a zero at 1022, then LF", a1022 + zero + "\nx\n", {{false, true}, {false, false}}},
+        {"1024 bytes with a zero at 1023 go on", b1023 + zero + "tail\n", {{true, true}, {false, false}}},
+        {"1024 bytes with a zero at 1022 go on", a1022 + zero + "ztail\n", {{true, true}, {false, false}}},
+        {"2000 bytes", std::string(2000, 'c') + "\n", {{true, false}, {false, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWith(2, c.bytes);
+        RtString line;
+        for (const Step& step : c.steps) {
+            ASSERT_EQ(EndOfFile(2), 0);
+            ReadLine(2, line);
+            LineReadShape shape = LastLineShape(2);
+            EXPECT_EQ(shape.cut, step.cut);
+            EXPECT_EQ(shape.zeroByte, step.zeroByte);
+        }
+        EXPECT_EQ(EndOfFile(2), 1);
+        EXPECT_EQ(CloseFile(2), 1);
+    }
+}
+
 TEST_F(Channels, ReadLineAtTheEndEndsTheProgramWithCode3) {
     OpenWith(0, "one\n");
     RtString line;

@@ -107,6 +107,48 @@ TEST_F(IniFile, OverLongLinesAreSkippedWhole) {
     }
     Load("[S]\na=1\n" + std::string(1024, 'y'));  // over-long last line without an ending
     EXPECT_EQ(Dump(), "[S]a=1|");
+    // A 1023-byte header without its "]" fits, but "[name]" would not: passed over.
+    Load("[S]\na=1\n[" + std::string(1022, 'n') + "\nb=2\n[" + std::string(1021, 'm') + "\nc=3\n");
+    EXPECT_EQ(Dump(), "[S]a=1;b=2|[" + std::string(1021, 'm') + "]c=3|");
+}
+
+// A zero byte anywhere in an over-long line, even where the first piece of
+// 1,024 bytes ends, must not let the rest of the line pass for a line.
+TEST_F(IniFile, ZeroBytesDoNotSplitOverLongLines) {
+    const std::string zero(1, '\0');
+    struct Case { size_t at; size_t length; const char* ending; };
+    const Case cases[] = {
+        {2, 1100, "\n"}, {1000, 1100, "\r\n"}, {1021, 1100, "\n"}, {1022, 1100, "\n"}, {1023, 1100, "\n"},
+        {1023, 1024, "\n"}, {1022, 1023, "\r\r\n"}, {1500, 2100, "\n"},
+    };
+    for (const Case& c : cases) {
+        // The tail "injected=1" would load as a key if the line were split.
+        std::string line = "k=" + std::string(c.length - 12, 'x') + "injected=1";
+        line[c.at] = '\0';
+        Load("[S]\n" + line + c.ending + "z=2\n");
+        EXPECT_EQ(Dump(), "[S]z=2|") << "zero at " << c.at << " of " << c.length;
+    }
+    // A line that fits keeps its text up to the zero byte, as channel lines do.
+    Load("[S]\nk=ab" + zero + "cd\nz=2\n");
+    EXPECT_EQ(Dump(), "[S]k=ab;z=2|");
+}
+
+// Values made only of control bytes keep them, so that writing back gives a
+// file that loads the same entries again.
+TEST_F(IniFile, ControlByteValuesSurviveWritingBack) {
+    struct Case { std::string text; std::string dump; } cases[] = {
+        {"[S]\nk=\x01\n", "[S]k=\x01|"},
+        {"[S]\nk=\x01\x1f\r\n", "[S]k=\x01\x1f|"},
+        {"[S]\nk= \x02\t\n", "[S]k=\x02\t|"},
+        {"[S]\nk=v\x01\n", "[S]k=v|"},  // after other bytes, trailing control bytes still go
+    };
+    for (const Case& c : cases) {
+        std::string path = Load(c.text);
+        ASSERT_EQ(Dump(), c.dump) << c.text;
+        Ini().dirty = true;
+        IniOpen(Rt(path));  // writes back, then loads what was written
+        EXPECT_EQ(Dump(), c.dump) << c.text;
+    }
 }
 
 TEST_F(IniFile, MissingFileLoadsEmptyUnderItsName) {

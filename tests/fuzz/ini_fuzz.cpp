@@ -1,0 +1,74 @@
+// ini_fuzz.cpp - INI loading on any file, as a round trip: what a file loads,
+// written back, loads again as the same sections and entries in the same order.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/files/ini.h"
+
+namespace {
+
+void Require(bool ok) {
+    if (!ok) abort();
+}
+
+struct Folder {
+    std::string path;
+    Folder() {
+        const char* tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ztx-ini-fuzz.XXXXXX";
+        if (!mkdtemp(pattern.data())) abort();
+        path = pattern;
+    }
+    ~Folder() {
+        unlink((path + "/fuzz.ini").c_str());
+        rmdir(path.c_str());
+    }
+};
+
+// Every section name, key and value in order, with lengths, so that no two
+// different states read alike.
+std::string Snapshot() {
+    std::string out;
+    auto put = [&out](const RtString& s) {
+        out += std::to_string(s.length) + ":";
+        out.append(s.buffer, s.length);
+    };
+    const IniState& ini = Ini();
+    for (uint32_t s = 0; s < ini.sections.count; ++s) {
+        out += "[";
+        put(ini.sections.items[s].name);
+        for (uint32_t e = 0; e < ini.sections.items[s].entries.count; ++e) {
+            put(ini.sections.items[s].entries.items[e].key);
+            put(ini.sections.items[s].entries.items[e].value);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Folder folder;
+    std::string path = folder.path + "/fuzz.ini";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) abort();
+    if (size > 0 && fwrite(data, 1, size, f) != size) abort();
+    fclose(f);
+
+    RtString name(path.c_str());
+    IniOpen(name);
+    std::string loaded = Snapshot();
+    Require(!Ini().dirty);
+    Ini().dirty = true;
+    IniOpen(RtString());  // writes the file back and drops the INI
+    IniOpen(name);
+    Require(Snapshot() == loaded);
+    IniOpen(RtString());
+    return 0;
+}
