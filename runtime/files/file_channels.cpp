@@ -54,6 +54,7 @@ struct ChannelBuffer {
     bool writing;      // data holds held-back writes
     bool atEnd;        // read-ahead: the file ended at start + length
     bool readOnly;     // opened for reading: every write fails
+    bool stream;       // size unknown at open (a pipe, a terminal): the end is found by reading
     int64_t pointer;   // the channel's platform file pointer
     int64_t kernel;    // the descriptor's offset, kKernelUnknown after a failure
 };
@@ -76,6 +77,7 @@ ChannelBuffer* NewBuffer(int64_t pointer, bool readOnly) {
     io->writing = false;
     io->atEnd = false;
     io->readOnly = readOnly;
+    io->stream = false;
     io->pointer = pointer;
     io->kernel = pointer;
     return io;
@@ -331,6 +333,8 @@ OpenResult OpenReadRecord(FileChannel& record, const RtString& path) {
     record.size = size < 0 ? 0 : size;
     record.position = 0;
     record.io = NewBuffer(0, /*readOnly=*/true);
+    // Pipes and terminals report no size; an empty file reads the same way.
+    record.io->stream = record.size == 0;
     return kOpened;
 }
 
@@ -609,6 +613,13 @@ int32_t EndOfFile(uint32_t channel) {
     if (channel >= static_cast<uint32_t>(kChannelCount)) return 1;
     FileChannel& record = gChannels[channel];
     if (record.io && record.io->writing && !FlushOrFail(record)) return 1;
+    if (record.position < record.size) return 0;
+    if (!record.io || !record.io->stream) return 1;
+    // A stream ends where a read finds nothing more; what has arrived so far
+    // counts as its size.
+    const uint8_t* bytes = nullptr;
+    if (Fill(record, 1, &bytes) <= 0) return 1;
+    record.size = record.io->start + record.io->length;
     return record.position >= record.size ? 1 : 0;
 }
 
