@@ -5,6 +5,7 @@
 #include "app/frame/frame.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
+#include "runtime/files/filesystem.h"
 #include "host/host_debug_link.h"
 
 ProjectSettings gSettings;
@@ -19,6 +20,7 @@ void (*FindFunction(const char* name, uint32_t length))() {
 
 RtString CommandLine() { return gFrame.commandLine; }
 void SetCommandLine(const RtString& text) { gFrame.commandLine = text; }
+RtString StartFolder() { return gFrame.startFolder; }
 
 void RunLoop(const RtString& name) {
     if (!gFrame.currentLoop.empty()) {
@@ -41,6 +43,7 @@ void RunLoop(const RtString& name) {
 int32_t WinMain(void* instance, void* /*previous*/, const char* /*commandTail*/, int32_t showCommand) {
     // The command line was built by the process entry (SetCommandLine).
     HostDebugAttach();
+    gFrame.startFolder = GetCurrentDir();
     ProgramSetup();
     EngineStartup(instance, showCommand, gSettings.projectName.c_str());
     gError.lastErrorCode = 0;

@@ -13,6 +13,7 @@
 namespace {
 struct EndState {
     bool inProgress;
+    bool quiet;  // no "exit" line
     int32_t exitStatus;
 };
 EndState gEnd;
@@ -31,6 +32,8 @@ void SetFatalExitStatus(int32_t code) {
     if (gEnd.exitStatus == 0) gEnd.exitStatus = code;
 }
 
+void SetQuietEnd(bool quiet) { gEnd.quiet = quiet; }
+
 void EndProgram() {
     if (gEnd.inProgress) return;
     gEnd.inProgress = true;
@@ -42,7 +45,7 @@ void EndProgram() {
         LogNumber(gError.currentFile);
     }
     EngineShutdown();
-    fputs("exit\n", stdout);
+    if (!gEnd.quiet) fputs("exit\n", stdout);
     fflush(stdout);
     fflush(stderr);
     exit(gEnd.exitStatus);

@@ -45,6 +45,8 @@ void LogRestart() {
     LogText("Start new log...\n");
 }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 void OpenDebugConsole() {
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;  // no controlling terminal

@@ -255,6 +255,22 @@ int32_t KillFile(const RtString& path) {
     return rc == 0 ? 1 : 0;
 }
 
+int32_t RenameFile(const RtString& source, const RtString& destination) {
+    ChannelsFlushAll();
+    ClearError();
+    char from[kPathMax];
+    char to[kPathMax];
+    struct stat st;
+    bool ok = !IsMemoryName(source) && !IsMemoryName(destination) && ToHostPath(source, from) &&
+              ToHostPath(destination, to) && lstat(from, &st) == 0 && !S_ISDIR(st.st_mode) &&
+              rename(from, to) == 0;
+    if (!ok) {
+        RuntimeError(kErrNoSuchFile);
+        return 0;
+    }
+    return 1;
+}
+
 int32_t CreateDir(const RtString& path) {
     ChannelsFlushAll();
     char host[kPathMax];
