@@ -67,6 +67,27 @@ enum DebugCommand : int32_t {
     kRun = 100,
 };
 
+// A program's line table: what each of its numbered source lines does, for a
+// debugger to show beside the position. Wire layout (64-bit): an entry is 24
+// bytes (file, line, routine name address, text address); the table header is
+// 16 bytes (count, padding, address of the first entry). A debugger learns the
+// header's address from one "LT" + hex address message, sent before the first
+// "BP" of a run.
+struct DebugLineText {
+    int32_t file;
+    int32_t line;
+    const char* routine;
+    const char* text;
+};
+static_assert(sizeof(DebugLineText) == 24);
+
+struct DebugLineTable {
+    int32_t count;
+    int32_t pad;
+    const DebugLineText* entries;
+};
+static_assert(sizeof(DebugLineTable) == 16);
+
 // Process-wide debug state, in one place so the debugger finds it from the block.
 struct DebugState {
     DebugBlock block;
@@ -75,6 +96,8 @@ struct DebugState {
     uint32_t breaks;  // lines that took the stop path (a debugger sees them as breaks)
     int32_t breakpointFiles[kMaxBreakpoints];
     int32_t breakpointLines[kMaxBreakpoints];
+    DebugLineTable lines;  // empty unless the program registered one
+    bool linesAnnounced;   // the "LT" message went out
 };
 extern DebugState gDebug;
 extern DebugVariableTable gDebugGlobals;
@@ -108,6 +131,14 @@ void DebugProgramInit();
 // runs before any of them registers.
 struct DebugProgramStart {
     DebugProgramStart() { DebugProgramInit(); }
+};
+
+// A program with a line table registers it during its static initialisation.
+struct DebugLineTableStart {
+    DebugLineTableStart(const DebugLineText* entries, int32_t count) {
+        gDebug.lines.count = count;
+        gDebug.lines.entries = entries;
+    }
 };
 
 // Routine entry and exit as generated code counts them.
