@@ -307,7 +307,7 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
 // any other name.
 int32_t SitemapNumber(const RtString& name) {
     int32_t n = Len(name);
-    if (n < 13 || Mid(name, 0, 7) != "sitemap" || Mid(name, n - 4, 4) != ".xml" || name.buffer[7] == '0') return 0;
+    if (n < 12 || Mid(name, 0, 7) != "sitemap" || Mid(name, n - 4, 4) != ".xml" || name.buffer[7] == '0') return 0;
     int64_t k = 0;
     for (int32_t i = 7; i < n - 4; ++i) {
         if (!IsDigit(name.buffer[i]) || k > 100000000) return 0;
@@ -319,7 +319,7 @@ int32_t SitemapNumber(const RtString& name) {
 // A temporary name of any run: ".sitemap[<k>].xml.<8 hex digits>.tmp".
 bool IsTempName(const RtString& name) {
     int32_t n = Len(name);
-    if (n < 26 || Mid(name, 0, 8) != ".sitemap" || Mid(name, n - 4, 4) != ".tmp") return false;
+    if (n < 25 || Mid(name, 0, 8) != ".sitemap" || Mid(name, n - 4, 4) != ".tmp") return false;
     RtString inner = Mid(name, 1, n - 14);  // "sitemap<k>.xml"
     if (inner != "sitemap.xml" && SitemapNumber(inner) == 0) return false;
     if (name.buffer[n - 13] != '.') return false;
