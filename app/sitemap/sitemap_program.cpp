@@ -161,6 +161,7 @@ struct SitemapRun {
     RtString temp;           // temporary name of the file being written
     RtString stale;          // "sitemap3.xml, sitemap4.xml" left from an earlier run
     RtString work;           // reused text of one output line
+    RtString lastmod;        // the <lastmod> line, the same for every address
     RtString piece;          // reused continuation piece of a long line
     RtString summary;        // "sitemap.xml (50000), ..."
 };
@@ -575,6 +576,9 @@ int32_t ProgramMain() {
     WriteHeader(45, &frame);
 
     Line(49, &frame);
+    // Per address, only the location differs: the texts around it are made once.
+    const SitemapTexts& texts = Texts();
+    gRun.lastmod = "<lastmod>" + txtdate_Str + "</lastmod>";
     a = 1;
     DebugTableAdd(&frame, "a", kDebugNumber, &a);
     while (a <= r) {
@@ -588,21 +592,18 @@ int32_t ProgramMain() {
             Line(53, &frame);
         }
         Line(55, &frame);
-        WriteLine(4, Texts().urlStart);
+        WriteLine(4, texts.urlStart);
         Line(56, &frame);
-        SetText(gRun.work, "<loc>");
-        AppendXmlEscaped(gRun.work, At(txt_Str, static_cast<int32_t>(a)));
-        gRun.work += "</loc>";
+        Assign(gRun.work, "<loc>", 5);
+        AppendXmlEscaped(gRun.work, address);
+        Append(gRun.work, "</loc>", 6);
         WriteLine(4, gRun.work);
         Line(57, &frame);
-        SetText(gRun.work, "<lastmod>");
-        gRun.work += txtdate_Str;
-        gRun.work += "</lastmod>";
-        WriteLine(4, gRun.work);
+        WriteLine(4, gRun.lastmod);
         Line(58, &frame);
-        WriteLine(4, Texts().changefreq);
+        WriteLine(4, texts.changefreq);
         Line(59, &frame);
-        WriteLine(4, Texts().urlEnd);
+        WriteLine(4, texts.urlEnd);
         ++gRun.inFile;
         Line(61, &frame);
         if (Mod(static_cast<int32_t>(a), kPerFile) == 0 && a < r) {

@@ -486,6 +486,18 @@ int32_t FreeChannel() {
 void WriteLine(uint32_t channel, const RtString& text) {
     FileChannel* record = Channel(channel);
     if (!record) return;
+    // The usual case: the line and its CR LF fit behind what is held back.
+    ChannelBuffer* io = record->io;
+    if (io && io->writing && record->diskHandle >= 0 &&
+        static_cast<int64_t>(io->length) + text.length + 2 <= kBufferBytes) {
+        uint8_t* at = io->data + io->length;
+        memcpy(at, text.buffer, text.length);
+        at[text.length] = 13;
+        at[text.length + 1] = 10;
+        io->length += static_cast<int32_t>(text.length + 2);
+        io->pointer += text.length + 2;
+        return;
+    }
     static const uint8_t kEnd[2] = {13, 10};
     if ((text.length > 0 && !WriteBytes(*record, text.buffer, text.length)) ||
         !WriteBytes(*record, kEnd, 2))
