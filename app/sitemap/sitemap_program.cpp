@@ -272,6 +272,7 @@ void ClearProgress() {
 }
 
 // A line on a terminal for runs longer than a second, rewritten in place.
+// The format takes one or two numbers.
 void ShowProgress(const char* format, double a, double b) {
     if (!gRun.progress || RunTime() < kProgressAfterMs) return;
     fputs("\rlinkatlasbuilder: ", stderr);
@@ -284,7 +285,7 @@ void ShowProgress(const char* format, double a, double b) {
 // Called once per line of the list: looks at the clock every 65,536 lines.
 inline void NoteReadProgress() {
     if (!gRun.progress || (++gRun.progressTick & 0xFFFF) != 0) return;
-    ShowProgress("%.0f addresses read%.0s", r, 0);
+    ShowProgress("%.0f addresses read", r, 0);  // the second value is not shown
 }
 
 // ---- temporary files and the move into place ------------------------------------
