@@ -11,12 +11,15 @@
 // type code, padding, storage address. A table is a 32-bit count, 4 bytes of
 // padding, then the entries; "globals"/"locals" point at the first entry.
 //
-// Depends on: runtime/diag/errors.h, runtime/diag/end_program.h, host/host_debug_link.h.
+// Depends on: runtime/diag/errors.h, runtime/diag/end_program.h, host/host_debug_link.h
+// (the inline LineHook reads whether a debugger is attached).
 #pragma once
 
 #include <cstdint>
 
+#include "host/host_debug_link.h"
 #include "runtime/core/rt_string.h"
+#include "runtime/diag/errors.h"
 
 enum DebugTypeCode : int32_t {
     kDebugNumber = 0,        // double
@@ -102,7 +105,8 @@ struct DebugState {
 extern DebugState gDebug;
 extern DebugVariableTable gDebugGlobals;
 
-void LineHook(int32_t file, int32_t line, DebugVariableTable* frame);
+// Every case of the per-line hook; LineHook below takes the common one inline.
+void LineHookSlow(int32_t file, int32_t line, DebugVariableTable* frame);
 void DebuggerBreak(DebugBlock* block);
 // "TX" + text to an attached debugger; nothing otherwise.
 void DebugOutput(const RtString& text);
@@ -132,6 +136,22 @@ void DebugProgramInit();
 struct DebugProgramStart {
     DebugProgramStart() { DebugProgramInit(); }
 };
+
+// Called before every source line. Without a debugger, after the first line,
+// every line takes the stop path with nothing to stop for (stepping stays on):
+// then it only records the position and counts the line, inline, as
+// LineHookSlow would; every other case goes there.
+inline void LineHook(int32_t file, int32_t line, DebugVariableTable* frame) {
+    const DebugBlock& b = gDebug.block;
+    if (!gDebuggerAttached && b.breakNext == 0 && b.stopRequest == 0 && b.command == 1 &&
+        gDebug.callDepth <= gDebug.stepTargetDepth) {
+        gError.currentFile = file;
+        gError.currentLine = line;
+        ++gDebug.breaks;
+        return;
+    }
+    LineHookSlow(file, line, frame);
+}
 
 // A program with a line table registers it during its static initialisation.
 struct DebugLineTableStart {

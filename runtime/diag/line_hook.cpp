@@ -67,7 +67,7 @@ inline void FinishBreak(DebugBlock& b) {
 }
 }  // namespace
 
-void LineHook(int32_t file, int32_t line, DebugVariableTable* frame) {
+void LineHookSlow(int32_t file, int32_t line, DebugVariableTable* frame) {
     gError.currentFile = file;
     gError.currentLine = line;
     DebugBlock& b = gDebug.block;
