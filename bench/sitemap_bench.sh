@@ -56,4 +56,4 @@ printf 'C++ baseline           %8.2f s\n' "$t_base"
 printf 'linkatlasbuilder       %8.2f s   peak memory %d MiB\n' "$t_ztx" $(( $(cat "$work/ztx.rss") / 1024 ))
 awk -v n="$t_npm" -v b="$t_base" -v z="$t_ztx" 'BEGIN {
   printf "npm / linkatlasbuilder       %6.2fx  (reach: at least 5x)\n", n / z;
-  printf "linkatlasbuilder / baseline  %6.2fx  (reach: at most 3x)\n", z / b }'
+  printf "linkatlasbuilder / baseline  %6.2fx  (reach: at most 1.3x)\n", z / b }'

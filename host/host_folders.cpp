@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "host/host_paths.h"
@@ -80,3 +81,5 @@ bool HostListFolder(const char* path, HostFolderVisitor visit, void* context) {
     closedir(folder);
     return true;
 }
+
+bool HostRename(const char* from, const char* to) { return rename(from, to) == 0; }

@@ -34,6 +34,8 @@ const char* HostErrorText(int32_t error);
 // Removes an empty folder / a file or link (never what a link points at).
 bool HostRemoveFolder(const char* path);
 bool HostRemoveFile(const char* path);
+// Gives a file a new name in one step, replacing what the new name held.
+bool HostRename(const char* from, const char* to);
 // Makes one folder (the parent must exist).
 bool HostMakeFolder(const char* path);
 

@@ -66,3 +66,5 @@ int32_t HostRunCapture(char* const* argv, char* out, size_t capacity, size_t* le
 }
 
 void HostIgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
+
+bool HostStandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }

@@ -15,6 +15,9 @@
 // without a word.
 void HostIgnoreFileSizeSignal();
 
+// True when standard error is a terminal (a person may be watching).
+bool HostStandardErrorIsTerminal();
+
 // Binds standard input and output to the controlling terminal when there is one.
 void HostAttachTerminal();
 

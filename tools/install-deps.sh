@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the benchmarks need, only when missing:
-# Debian packages (apt-get update runs only if something is missing) and the
-# npm "sitemap" package (its XML schema checks the sitemap files; its command
-# is the benchmark's reference), kept in .deps/ inside the checkout.
+# Installs what is missing, nothing else (apt-get update runs only when a
+# Debian package is missing):
+#   tools/install-deps.sh --run   what building and running the programs need:
+#                                 a C++ compiler and CMake
+#   tools/install-deps.sh         everything the tests and benchmarks need too:
+#                                 GoogleTest, OpenSSL, xmllint, Perl's ISAAC,
+#                                 the image and audio libraries, Node.js and the
+#                                 npm "sitemap" package in .deps/ (its XML schema
+#                                 checks the sitemap files; its command is the
+#                                 benchmark's reference)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libssl-dev
-          libxml2-utils libmath-random-isaac-perl liblzo2-dev libpng-dev
-          libjpeg62-turbo-dev zlib1g-dev libsdl2-dev nodejs npm xvfb time
-          clang libclang-rt-14-dev)
+run_packages=(build-essential cmake liblzo2-dev)
+test_packages=(pkg-config libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
+               libpng-dev libjpeg62-turbo-dev zlib1g-dev libsdl2-dev nodejs npm xvfb time
+               clang libclang-rt-14-dev)
+
+case "${1:-}" in
+  --run) packages=("${run_packages[@]}"); with_npm=0 ;;
+  "") packages=("${run_packages[@]}" "${test_packages[@]}"); with_npm=1 ;;
+  *) echo "usage: tools/install-deps.sh [--run]" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -17,7 +30,7 @@ done
 # A machine may carry its own Node.js outside Debian's packages: keep it.
 if command -v node >/dev/null && command -v npm >/dev/null; then
   filtered=()
-  for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
+  for p in "${missing[@]+"${missing[@]}"}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
   missing=("${filtered[@]+"${filtered[@]}"}")
 fi
 if ((${#missing[@]})); then
@@ -27,6 +40,7 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+((with_npm)) || exit 0
 npm_dir="$root/.deps/npm"
 if [[ ! -f "$npm_dir/node_modules/sitemap/schema/sitemap.xsd" ]]; then
   echo "install-deps: installing npm sitemap@9 into .deps/npm"

@@ -10,9 +10,9 @@ bash tools/check-layers.sh
 bash tools/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZTX_TESTS=ON -DZTX_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZTX_SANITIZE=ON -DZTX_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZTX_SANITIZE=ON -DZTX_TESTS=ON -DZTX_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
 status=0

@@ -33,6 +33,7 @@ struct FrameState {
     bool paused;
     bool started;        // EngineStartup ran its first step
     RtString exeFolder;  // the executable's folder, forward slashes, no trailing slash
+    RtString startFolder;  // the working folder the process was started in, ending in "/"
 };
 extern FrameState gFrame;
 
@@ -47,3 +48,6 @@ void (*FindFunction(const char* name, uint32_t length))();
 // The command line as a program reads and replaces it.
 RtString CommandLine();
 void SetCommandLine(const RtString& text);
+// The folder the process was started from (start-up then moves to the
+// executable's folder): where a file named on the command line is looked for.
+RtString StartFolder();

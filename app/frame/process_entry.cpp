@@ -2,7 +2,8 @@
 // frame expects it and calls WinMain with the show command.
 //
 // Arguments are joined by blanks; one that holds a blank, tab or double quote
-// (or is empty) is written in double quotes, its quotes escaped by "\\".
+// (or is empty) is written in double quotes, each of its quotes and backslashes
+// preceded by "\\" (so an argument ending in a backslash still reads back).
 // The show command comes from ZTX_SHOWCMD when set, else 10.
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,7 @@ void AppendQuoted(RtString& out, const char* arg) {
     if (!quote) { out += arg; return; }
     out += '"';
     for (const char* p = arg; *p; ++p) {
-        if (*p == '"') out += '\\';
+        if (*p == '"' || *p == '\\') out += '\\';
         out += *p;
     }
     out += '"';

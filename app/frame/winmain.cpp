@@ -6,6 +6,7 @@
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
 #include "runtime/files/file_channels.h"
+#include "runtime/files/filesystem.h"
 
 FrameState gFrame;
 
@@ -33,6 +34,7 @@ void (*FindFunction(const char* name, uint32_t length))() {
 
 RtString CommandLine() { return gFrame.commandLine; }
 void SetCommandLine(const RtString& text) { gFrame.commandLine = text; }
+RtString StartFolder() { return gFrame.startFolder; }
 
 void RunLoop(const RtString& name) {
     if (!gFrame.currentLoop.empty()) {
@@ -56,6 +58,7 @@ int32_t WinMain(void* instance, void* /*previous*/, const char* /*commandTail*/,
     // The command line was built by the process entry (SetCommandLine).
     RegisterFrameHandlers();
     DebugAttach();
+    gFrame.startFolder = GetCurrentDir();
     ProgramSetup();
     EngineStartup(instance, showCommand, gSettings.projectName.c_str());
     gError.lastErrorCode = 0;

@@ -28,7 +28,7 @@
 
 #include "app/frame/frame.h"
 #include "app/sitemap/sitemap_address.h"
-#include "host/host_folders.h"
+#include "app/sitemap/sitemap_options.h"
 #include "runtime/core/numbers.h"
 #include "runtime/core/rt_array.h"
 #include "runtime/diag/debug.h"
@@ -38,10 +38,72 @@
 #include "runtime/files/filesystem.h"
 #include "runtime/files/ini.h"
 #include "runtime/platform/platform_info.h"
+#include "runtime/platform/timer.h"
 
 namespace {
 // Static initialisation of the program: depth, block and global table first.
 DebugProgramStart gProgramStart;
+
+// What each numbered line of ProgramMain does, for the debugger's `where`.
+constexpr const char* kMain = "ProgramMain";
+constexpr DebugLineText kLineTexts[] = {
+    {0, 10, kMain, "start of the program"},
+    {0, 11, kMain, "Dim txt_Str: room for 4,999,999 addresses"},
+    {0, 12, kMain, "declarations (nothing runs)"},
+    {0, 13, kMain, "declarations (nothing runs)"},
+    {0, 14, kMain, "declarations (nothing runs)"},
+    {0, 15, kMain, "declarations (nothing runs)"},
+    {0, 16, kMain, "declarations (nothing runs)"},
+    {0, 17, kMain, "declarations (nothing runs)"},
+    {0, 18, kMain, "declarations (nothing runs)"},
+    {0, 19, kMain, "declarations (nothing runs)"},
+    {0, 20, kMain, "declarations (nothing runs)"},
+    {0, 24, kMain, "txtdate_Str := the date and time of the run"},
+    {0, 25, kMain, "txtdate_Str := its date, YYYY-MM-DD"},
+    {0, 28, kMain, "readfile_Str := the address list's name"},
+    {0, 29, kMain, "r := 0, no address read yet"},
+    {0, 30, kMain, "open the address list on channel 1"},
+    {0, 31, kMain, "reading loop: leave it at the end of the list"},
+    {0, 32, kMain, "reading loop: next line"},
+    {0, 33, kMain, "read the next line of the list into txt2_Str"},
+    {0, 34, kMain, "an empty line or an unusable address is skipped"},
+    {0, 35, kMain, "r := r + 1; txt_Str[r] := txt2_Str (one address read)"},
+    {0, 36, kMain, "address stored"},
+    {0, 37, kMain, "back to the loop test (line 31)"},
+    {0, 38, kMain, "antalsitemaps := the number of sitemap files needed"},
+    {0, 40, kMain, "sitemapoutfile_Str := \"sitemap.xml\""},
+    {0, 41, kMain, "delete an old file of the sitemap's temporary name"},
+    {0, 42, kMain, "the temporary file becomes the current INI file"},
+    {0, 43, kMain, "open the temporary file for writing on channel 4"},
+    {0, 45, kMain, "write the XML declaration"},
+    {0, 46, kMain, "write the comment line"},
+    {0, 47, kMain, "write the <urlset> start tag"},
+    {0, 49, kMain, "a := 1: writing loop over txt_Str[1..r]"},
+    {0, 50, kMain, "does txt_Str[a] start with http:// or https://?"},
+    {0, 51, kMain, "yes: the address is written as it is"},
+    {0, 52, kMain, "no: txt_Str[a] := \"http://\" + txt_Str[a]"},
+    {0, 53, kMain, "scheme added"},
+    {0, 55, kMain, "write <url>"},
+    {0, 56, kMain, "write <loc> with txt_Str[a], XML's special characters as entities"},
+    {0, 57, kMain, "write <lastmod> with txtdate_Str"},
+    {0, 58, kMain, "write <changefreq>monthly</changefreq>"},
+    {0, 59, kMain, "write </url>"},
+    {0, 61, kMain, "after every 50,000th address, when more follow: start the next file"},
+    {0, 62, kMain, "write the </urlset> end tag"},
+    {0, 63, kMain, "close the full sitemap file"},
+    {0, 64, kMain, "sitemapoutfile_Str := the next name (sitemap2.xml, sitemap3.xml, ...)"},
+    {0, 65, kMain, "delete an old file of the sitemap's temporary name"},
+    {0, 66, kMain, "the temporary file becomes the current INI file"},
+    {0, 67, kMain, "open the temporary file for writing on channel 4"},
+    {0, 69, kMain, "write the XML declaration"},
+    {0, 70, kMain, "write the comment line"},
+    {0, 71, kMain, "write the <urlset> start tag"},
+    {0, 73, kMain, "next file started"},
+    {0, 75, kMain, "a := a + 1; back to line 50 while a <= r"},
+    {0, 77, kMain, "write the </urlset> end tag of the last file"},
+    {0, 78, kMain, "close the last file, then move the new sitemaps into place"},
+};
+DebugLineTableStart gLineTable(kLineTexts, static_cast<int32_t>(sizeof kLineTexts / sizeof kLineTexts[0]));
 }  // namespace
 
 // ---- globals, in declaration order ------------------------------------------
@@ -76,6 +138,9 @@ constexpr int32_t kNoAddressStatus = 4;  // exit status when the list gives noth
 constexpr const char* kMakerAddress = "https://linkatlas.example.org/";
 constexpr const char* kHostId = "5a17e2c4";
 
+constexpr int32_t kUsageStatus = 2;   // exit status of a wrong command line
+constexpr double kProgressAfterMs = 1000;  // runs shorter than this show no progress
+
 // Work state of the builder beyond the program's own variables.
 struct SitemapRun {
     int32_t listLine;        // physical line of urllist.txt just read (1-based)
@@ -85,8 +150,19 @@ struct SitemapRun {
     bool overLong;           // ... ran past the longest address that can be written
     bool blankTail;          // ... had blanks past that length, which were not kept
     bool writing;            // a sitemap file is open on channel 4
-    RtString folder;         // the working folder, for messages
+    bool quiet;              // -q: no summary, no "exit" line, no progress
+    bool progress;           // standard error is a terminal: progress lines allowed
+    bool progressShown;      // a progress line is on the screen
+    uint32_t progressTick;   // addresses read since the last look at the clock
+    int32_t filesStarted;    // temporary files this run created (1..)
+    bool moved;              // the new set is in place
+    RtString folder;         // the output folder (ends in "/"), for messages and clean-up
+    RtString list;           // -i: the list's path; empty: urllist.txt
+    RtString runId;          // part of every temporary name of this run
+    RtString temp;           // temporary name of the file being written
+    RtString stale;          // "sitemap3.xml, sitemap4.xml" left from an earlier run
     RtString work;           // reused text of one output line
+    RtString lastmod;        // the <lastmod> line, the same for every address
     RtString piece;          // reused continuation piece of a long line
     RtString summary;        // "sitemap.xml (50000), ..."
 };
@@ -112,17 +188,23 @@ const char* FolderText() {
     return folder.c_str();
 }
 
-// Why a file could not be opened, in words.
-const char* OpenFailureText(const char* path, bool forWriting) {
-    HostFileInfo info;
-    if (!HostPathInfo(path, &info)) return forWriting ? HostErrorText(info.error) : "no such file";
-    if (info.kind == kHostNodeFolder) return "it is a folder";
-    return forWriting ? "it cannot be written" : "it cannot be read";
+// Why a file could not be opened, in words. A sitemap is opened under its
+// temporary name, so a failure there is the folder's.
+const char* OpenFailureText(const RtString& name, bool forWriting) {
+    if (DoesDirExist(name) == 1) return "it is a folder";
+    if (forWriting) return "no new file can be created in that folder";
+    return DoesFileExist(name) == 1 ? "it cannot be read" : "no such file";
 }
 
 void FailOnFile(const char* what, const RtString& name, bool forWriting) {
-    fprintf(stderr, "linkatlasbuilder: cannot %s %s in %s: %s\n", what, name.c_str(), FolderText(),
-            OpenFailureText(name.c_str(), forWriting));
+    // A name given with its folder (-i) is shown as it is.
+    if (Mid(name, 0, 1) == "/") {
+        fprintf(stderr, "linkatlasbuilder: cannot %s %s: %s\n", what, name.c_str(),
+                OpenFailureText(name, forWriting));
+    } else {
+        fprintf(stderr, "linkatlasbuilder: cannot %s %s in %s: %s\n", what, name.c_str(), FolderText(),
+                OpenFailureText(name, forWriting));
+    }
     fflush(stderr);
     FatalError(kErrNoSuchFile);
 }
@@ -252,13 +334,229 @@ void WriteHeader(int32_t first, DebugVariableTable* frame) {
     WriteLine(4, Texts().urlsetStart);
 }
 
-// A sitemap whose lines cannot all reach the disk ends the program with
-// status 3 inside the file commands; this says which file it was.
-void ReportUnwrittenSitemap() {
-    if (ExitStatus() != kErrNoSuchFile || !gRun.writing) return;
-    fprintf(stderr, "linkatlasbuilder: cannot write %s in %s: the file could not be written completely\n",
-            sitemapoutfile_Str.c_str(), gRun.folder.c_str());
+// ---- progress ------------------------------------------------------------------
+
+void ClearProgress() {
+    if (!gRun.progressShown) return;
+    fputs("\r\033[K", stderr);
+    gRun.progressShown = false;
+}
+
+// A line on a terminal for runs longer than a second, rewritten in place.
+// The format takes one or two numbers.
+void ShowProgress(const char* format, double a, double b) {
+    if (!gRun.progress || RunTime() < kProgressAfterMs) return;
+    fputs("\rlinkatlasbuilder: ", stderr);
+    fprintf(stderr, format, a, b);
+    fputs("\033[K", stderr);
     fflush(stderr);
+    gRun.progressShown = true;
+}
+
+// Called once per line of the list: looks at the clock every 65,536 lines.
+inline void NoteReadProgress() {
+    if (!gRun.progress || (++gRun.progressTick & 0xFFFF) != 0) return;
+    ShowProgress("%.0f addresses read", r, 0);  // the second value is not shown
+}
+
+// ---- temporary files and the move into place ------------------------------------
+
+// ".sitemap2.xml.<run id>.tmp" for "sitemap2.xml".
+void SetTempName(const RtString& name) {
+    SetText(gRun.temp, ".");
+    gRun.temp += name;
+    gRun.temp += ".";
+    gRun.temp += gRun.runId;
+    gRun.temp += ".tmp";
+}
+
+// The k-th sitemap's name: sitemap.xml, sitemap2.xml, ...
+RtString SitemapName(int32_t k) { return k == 1 ? RtString("sitemap.xml") : Concat("sitemap", k) + ".xml"; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
+
+// The number k of a name "sitemap<k>.xml" (k >= 2, no leading zero); 0 for
+// any other name.
+int32_t SitemapNumber(const RtString& name) {
+    int32_t n = Len(name);
+    if (n < 12 || Mid(name, 0, 7) != "sitemap" || Mid(name, n - 4, 4) != ".xml" || name.buffer[7] == '0') return 0;
+    int64_t k = 0;
+    for (int32_t i = 7; i < n - 4; ++i) {
+        if (!IsDigit(name.buffer[i]) || k > 100000000) return 0;
+        k = k * 10 + (name.buffer[i] - '0');
+    }
+    return k >= 2 ? static_cast<int32_t>(k) : 0;
+}
+
+// A temporary name of any run: ".sitemap[<k>].xml.<8 hex digits>.tmp".
+bool IsTempName(const RtString& name) {
+    int32_t n = Len(name);
+    if (n < 25 || Mid(name, 0, 8) != ".sitemap" || Mid(name, n - 4, 4) != ".tmp") return false;
+    RtString inner = Mid(name, 1, n - 14);  // "sitemap<k>.xml"
+    if (inner != "sitemap.xml" && SitemapNumber(inner) == 0) return false;
+    if (name.buffer[n - 13] != '.') return false;
+    for (int32_t i = n - 12; i < n - 4; ++i)
+        if (!IsHexDigit(name.buffer[i])) return false;
+    return true;
+}
+
+// Temporary files left in the output folder by a run that was killed.
+void RemoveLeftoverTempFiles() {
+    RtArray<RtString> names;
+    GetFileList(RtString(".sitemap*.tmp"), names);
+    for (int32_t i = 0; i < names.total; ++i)
+        if (IsTempName(names.At(i))) KillFile(names.At(i));
+}
+
+// A run id no temporary file of this folder carries: random bits from the
+// generator start-up seeded, mixed with the stack's address, which differs
+// between processes started in the same millisecond.
+void ChooseRunId() {
+    int32_t probe = 0;
+    auto stack = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&probe) >> 4);
+    do {
+        uint32_t word = RandomWord() ^ stack;
+        uint8_t bytes[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                            static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+        gRun.runId = BytesToHex(bytes, 4, false);
+        SetTempName(RtString("sitemap.xml"));
+    } while (DoesFileExist(gRun.temp) == 1);
+}
+
+// At exit after a failure: the temporary files of this run go; the sitemaps in
+// place were never touched (or, after a failed move, are named in the message).
+void RemoveTempFiles() {
+    for (int32_t k = 1; k <= gRun.filesStarted; ++k) {
+        SetTempName(SitemapName(k));
+        KillFile(gRun.folder + gRun.temp);
+    }
+}
+
+// A sitemap whose lines cannot all reach the disk ends the program with
+// status 3 inside the file commands; this says which file it was, and the
+// temporary files are removed.
+void AtExit() {
+    if (gRun.moved || gRun.filesStarted == 0) return;
+    ClearProgress();
+    if (ExitStatus() == kErrNoSuchFile && gRun.writing) {
+        fprintf(stderr,
+                "linkatlasbuilder: cannot write %s in %s: the file could not be written completely; "
+                "the sitemaps there are unchanged\n",
+                sitemapoutfile_Str.c_str(), gRun.folder.c_str());
+        fflush(stderr);
+    }
+    RemoveTempFiles();
+}
+
+// Before the first file: into the output folder, away with a killed run's
+// leftovers, a fresh run id, and no folder where a sitemap must go.
+void BeginWriting(const RtString& outputFolder) {
+    if (!outputFolder.empty()) {
+        RtString folder = outputFolder;
+        if (SetCurrentDir(folder) == 0) {
+            fprintf(stderr, "linkatlasbuilder: cannot write sitemaps in %s: no such folder\n", folder.c_str());
+            fflush(stderr);
+            FatalError(kErrNoSuchFile);
+        }
+    }
+    gRun.folder = GetCurrentDir();
+    RemoveLeftoverTempFiles();
+    ChooseRunId();
+    for (int32_t k = 1; k <= antalsitemaps; ++k) {
+        RtString name = SitemapName(k);
+        if (DoesDirExist(name) == 1) FailOnFile("write", name, true);
+    }
+    atexit(AtExit);
+}
+
+// The temporary name of sitemapoutfile_Str, counted as this run's.
+void StartFile() {
+    SetTempName(sitemapoutfile_Str);
+    ++gRun.filesStarted;
+}
+
+// Every file is complete: each temporary file takes its sitemap's name.
+void MoveIntoPlace() {
+    for (int32_t k = 1; k <= gRun.filesStarted; ++k) {
+        RtString name = SitemapName(k);
+        SetTempName(name);
+        if (RenameFile(gRun.temp, name) == 1) continue;
+        fprintf(stderr, "linkatlasbuilder: cannot move %s into place as %s in %s: %s%s\n", gRun.temp.c_str(),
+                name.c_str(), gRun.folder.c_str(), OpenFailureText(name, true),
+                k > 1 ? "; the sitemaps before it were already replaced" : "; the sitemaps there are unchanged");
+        fflush(stderr);
+        gRun.writing = false;
+        FatalError(kErrNoSuchFile);
+    }
+    gRun.moved = true;
+    IniOpen(RtString());  // the INI layer forgets the temporary name
+}
+
+// Sitemaps numbered beyond this run's last file, in number order.
+void FindStaleSitemaps() {
+    RtArray<RtString> names;
+    GetFileList(RtString("sitemap*.xml"), names);
+    int32_t after = antalsitemaps;
+    for (;;) {
+        int32_t next = 0;
+        for (int32_t i = 0; i < names.total; ++i) {
+            int32_t k = SitemapNumber(names.At(i));
+            if (k > after && (next == 0 || k < next)) next = k;
+        }
+        if (next == 0) break;
+        if (!gRun.stale.empty()) gRun.stale += ", ";
+        gRun.stale += SitemapName(next);
+        after = next;
+    }
+}
+
+// ---- options --------------------------------------------------------------------
+
+// Ends the program with the given status and nothing but what it printed.
+[[noreturn]] void EndQuietly(int32_t status) {
+    SetQuietEnd(true);
+    if (status != 0) SetFatalExitStatus(status);
+    StopProgram();
+    exit(status);  // not reached: StopProgram ends the process
+}
+
+// Reads the options; ends the program for --help, --version and wrong usage.
+// Returns the output folder, empty for the program's own.
+RtString TakeOptions() {
+    SitemapOptions o = ParseSitemapOptions(CommandLine());
+    switch (o.action) {
+    case SitemapAction::kHelp:
+        fputs(SitemapHelpText(), stdout);
+        EndQuietly(0);
+    case SitemapAction::kVersion: {
+        RtString key("VERSION");
+        printf("linkatlasbuilder %s\n", PlatformInfo(key).c_str());
+        EndQuietly(0);
+    }
+    case SitemapAction::kUsage:
+        fprintf(stderr, "linkatlasbuilder: %s\n%sMore: linkatlasbuilder --help\n", o.problem.c_str(),
+                SitemapUsageText());
+        EndQuietly(kUsageStatus);
+    case SitemapAction::kRun:
+        break;
+    }
+    gRun.quiet = o.quiet;
+    if (o.quiet) SetQuietEnd(true);
+    gRun.progress = !o.quiet && StandardErrorIsTerminal();
+    RtString start = StartFolder();
+    if (!o.input.empty()) gRun.list = PathFromStartFolder(o.input, start);
+    RtString output;
+    if (!o.output.empty()) {
+        output = PathFromStartFolder(o.output, start);
+        if (Mid(output, Len(output) - 1, 1) != "/") output += "/";
+        if (DoesDirExist(output) == 0) {
+            fprintf(stderr, "linkatlasbuilder: cannot write sitemaps in %s: no such folder\n", output.c_str());
+            fflush(stderr);
+            FatalError(kErrNoSuchFile);
+        }
+    }
+    return output;
 }
 
 void NoteFileDone() {
@@ -289,6 +587,7 @@ int32_t ProgramMain() {
     frame.count = 0;
     DebugEnterRoutine();
     double a = 0;
+    RtString outputFolder = TakeOptions();
 
     Line(10, &frame);
     Line(11, &frame);
@@ -302,13 +601,14 @@ int32_t ProgramMain() {
     Line(25, &frame);
     txtdate_Str = Mid(txtdate_Str, 0, 10);  // "YYYY-MM-DD" of "YYYY-MM-DD hh:mm:ss"
     Line(28, &frame);
-    readfile_Str = "urllist.txt";
+    readfile_Str = gRun.list.empty() ? RtString("urllist.txt") : gRun.list;
     Line(29, &frame);
     r = 0;
     Line(30, &frame);
     if (OpenFile(1, readfile_Str, 1) == 0) FailOnFile("read the address list", readfile_Str, false);
 
     for (;;) {
+        NoteReadProgress();
         Line(31, &frame);
         if (EndOfFile(1) == 1) break;
         Line(32, &frame);
@@ -339,18 +639,21 @@ int32_t ProgramMain() {
     antalsitemaps = static_cast<int32_t>((r - 1) / kPerFile) + 1;
     Line(40, &frame);
     sitemapoutfile_Str = "sitemap.xml";
+    BeginWriting(outputFolder);
+    StartFile();
     Line(41, &frame);
-    KillFile(sitemapoutfile_Str);
+    KillFile(gRun.temp);
     Line(42, &frame);
-    IniOpen(sitemapoutfile_Str);
+    IniOpen(gRun.temp);
     Line(43, &frame);
-    if (OpenFile(4, sitemapoutfile_Str, 0) == 0) FailOnFile("write", sitemapoutfile_Str, true);
-    gRun.folder = GetCurrentDir();
+    if (OpenFile(4, gRun.temp, 0) == 0) FailOnFile("write", sitemapoutfile_Str, true);
     gRun.writing = true;
-    atexit(ReportUnwrittenSitemap);
     WriteHeader(45, &frame);
 
     Line(49, &frame);
+    // Per address, only the location differs: the texts around it are made once.
+    const SitemapTexts& texts = Texts();
+    gRun.lastmod = "<lastmod>" + txtdate_Str + "</lastmod>";
     a = 1;
     DebugTableAdd(&frame, "a", kDebugNumber, &a);
     while (a <= r) {
@@ -364,21 +667,18 @@ int32_t ProgramMain() {
             Line(53, &frame);
         }
         Line(55, &frame);
-        WriteLine(4, Texts().urlStart);
+        WriteLine(4, texts.urlStart);
         Line(56, &frame);
-        SetText(gRun.work, "<loc>");
-        AppendXmlEscaped(gRun.work, At(txt_Str, static_cast<int32_t>(a)));
-        gRun.work += "</loc>";
+        Assign(gRun.work, "<loc>", 5);
+        AppendXmlEscaped(gRun.work, address);
+        Append(gRun.work, "</loc>", 6);
         WriteLine(4, gRun.work);
         Line(57, &frame);
-        SetText(gRun.work, "<lastmod>");
-        gRun.work += txtdate_Str;
-        gRun.work += "</lastmod>";
-        WriteLine(4, gRun.work);
+        WriteLine(4, gRun.lastmod);
         Line(58, &frame);
-        WriteLine(4, Texts().changefreq);
+        WriteLine(4, texts.changefreq);
         Line(59, &frame);
-        WriteLine(4, Texts().urlEnd);
+        WriteLine(4, texts.urlEnd);
         ++gRun.inFile;
         Line(61, &frame);
         if (Mod(static_cast<int32_t>(a), kPerFile) == 0 && a < r) {
@@ -387,14 +687,16 @@ int32_t ProgramMain() {
             Line(63, &frame);
             CloseFile(4);
             NoteFileDone();
+            ShowProgress("%.0f of %.0f files written", gRun.filesStarted, antalsitemaps);
             Line(64, &frame);
             sitemapoutfile_Str = Concat("sitemap", static_cast<int32_t>(a / kPerFile + 1)) + ".xml";
+            StartFile();
             Line(65, &frame);
-            KillFile(sitemapoutfile_Str);
+            KillFile(gRun.temp);
             Line(66, &frame);
-            IniOpen(sitemapoutfile_Str);
+            IniOpen(gRun.temp);
             Line(67, &frame);
-            if (OpenFile(4, sitemapoutfile_Str, 0) == 0) FailOnFile("write", sitemapoutfile_Str, true);
+            if (OpenFile(4, gRun.temp, 0) == 0) FailOnFile("write", sitemapoutfile_Str, true);
             WriteHeader(69, &frame);
             Line(73, &frame);
         }
@@ -407,11 +709,17 @@ int32_t ProgramMain() {
     WriteLine(4, Texts().urlsetEnd);
     Line(78, &frame);
     CloseFile(4);
-    gRun.writing = false;
     NoteFileDone();
-    printf("linkatlasbuilder: %.0f address%s written to %s", r, r == 1 ? "" : "es", gRun.summary.c_str());
-    if (gRun.skipped > 0) printf("; %d left out", gRun.skipped);
-    printf("\n");
+    MoveIntoPlace();
+    gRun.writing = false;
+    ClearProgress();
+    FindStaleSitemaps();
+    if (!gRun.quiet) {
+        printf("linkatlasbuilder: %.0f address%s written to %s", r, r == 1 ? "" : "es", gRun.summary.c_str());
+        if (gRun.skipped > 0) printf("; %d left out", gRun.skipped);
+        if (!gRun.stale.empty()) printf("; %s left from an earlier run", gRun.stale.c_str());
+        printf("\n");
+    }
     DebugLeaveRoutine();
     return 0;
 }

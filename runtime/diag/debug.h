@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "host/host_debug_link.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/diag/errors.h"
 
@@ -66,6 +67,27 @@ enum DebugCommand : int32_t {
     kRun = 100,
 };
 
+// A program's line table: what each of its numbered source lines does, for a
+// debugger to show beside the position. Wire layout (64-bit): an entry is 24
+// bytes (file, line, routine name address, text address); the table header is
+// 16 bytes (count, padding, address of the first entry). A debugger learns the
+// header's address from one "LT" + hex address message, sent before the first
+// "BP" of a run.
+struct DebugLineText {
+    int32_t file;
+    int32_t line;
+    const char* routine;
+    const char* text;
+};
+static_assert(sizeof(DebugLineText) == 24);
+
+struct DebugLineTable {
+    int32_t count;
+    int32_t pad;
+    const DebugLineText* entries;
+};
+static_assert(sizeof(DebugLineTable) == 16);
+
 // Process-wide debug state, in one place so the debugger finds it from the block.
 struct DebugState {
     DebugBlock block;
@@ -75,6 +97,8 @@ struct DebugState {
     int32_t breakpointFiles[kMaxBreakpoints];
     int32_t breakpointLines[kMaxBreakpoints];
     bool watched;  // a debugger was attached at start-up: lines go through the stepping state
+    DebugLineTable lines;  // empty unless the program registered one
+    bool linesAnnounced;   // the "LT" message went out
 };
 extern DebugState gDebug;
 extern DebugVariableTable gDebugGlobals;
@@ -124,6 +148,14 @@ void DebugProgramInit();
 // runs before any of them registers.
 struct DebugProgramStart {
     DebugProgramStart() { DebugProgramInit(); }
+};
+
+// A program with a line table registers it during its static initialisation.
+struct DebugLineTableStart {
+    DebugLineTableStart(const DebugLineText* entries, int32_t count) {
+        gDebug.lines.count = count;
+        gDebug.lines.entries = entries;
+    }
 };
 
 // Routine entry and exit as generated code counts them.

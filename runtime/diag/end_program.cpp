@@ -11,6 +11,7 @@
 namespace {
 struct EndState {
     bool inProgress;
+    bool quiet;  // no "exit" line
     int32_t exitStatus;
     EndHandlers handlers;
 };
@@ -32,6 +33,8 @@ void SetFatalExitStatus(int32_t code) {
     if (gEnd.exitStatus == 0) gEnd.exitStatus = code;
 }
 
+void SetQuietEnd(bool quiet) { gEnd.quiet = quiet; }
+
 void EndProgram() {
     if (gEnd.inProgress) return;
     gEnd.inProgress = true;
@@ -43,7 +46,7 @@ void EndProgram() {
         LogNumber(gError.currentFile);
     }
     if (gEnd.handlers.shutdown) gEnd.handlers.shutdown();
-    fputs("exit\n", stdout);
+    if (!gEnd.quiet) fputs("exit\n", stdout);
     fflush(stdout);
     fflush(stderr);
     HostExit(gEnd.exitStatus);

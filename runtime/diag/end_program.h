@@ -23,6 +23,9 @@ bool EndInProgress();
 // The exit status EndProgram will use (0, or the code of the first fatal error).
 int32_t ExitStatus();
 void SetFatalExitStatus(int32_t code);
+// A program whose own output must stay exactly what it printed (a usage text,
+// a quiet run) asks EndProgram to leave out its "exit" line.
+void SetQuietEnd(bool quiet);
 
 // The program's end command: the leave-loop handler, RuntimeError(0), EndProgram.
 void StopProgram();
@@ -41,3 +44,5 @@ const char* LogPath();
 
 // Binds standard input and output to the controlling terminal when there is one.
 void OpenDebugConsole();
+// True when standard error goes to a terminal (progress lines are worth showing).
+bool StandardErrorIsTerminal();

@@ -15,7 +15,7 @@
 
 // Constant-initialised: valid before any global of the program registers.
 DebugState gDebug = {
-    {0, 0, 0, 1000, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr}, 0, 0, 0, {}, {}, false};
+    {0, 0, 0, 1000, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr}, 0, 0, 0, {}, {}, false, {0, 0, nullptr}, false};
 DebugVariableTable gDebugGlobals = {};
 
 namespace {
@@ -125,7 +125,14 @@ void DebuggerBreak(DebugBlock* block) {
     // Written lines reach the disk (and the like) before anyone can look while we wait.
     for (int i = 0; i < gStopHooks.count; ++i) gStopHooks.hooks[i]();
     char message[32];
-    int n = snprintf(message, sizeof message, "BP%llx",
+    int n = 0;
+    if (gDebug.lines.count > 0 && !gDebug.linesAnnounced) {
+        gDebug.linesAnnounced = true;
+        n = snprintf(message, sizeof message, "LT%llx",
+                     static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&gDebug.lines)));
+        HostDebugSend(message, static_cast<size_t>(n));
+    }
+    n = snprintf(message, sizeof message, "BP%llx",
                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(block)));
     HostDebugSend(message, static_cast<size_t>(n));
 }

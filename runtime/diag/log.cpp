@@ -69,4 +69,6 @@ void LogRestart() {
     LogText("Start new log...\n");
 }
 
+bool StandardErrorIsTerminal() { return HostStandardErrorIsTerminal(); }
+
 void OpenDebugConsole() { HostAttachTerminal(); }

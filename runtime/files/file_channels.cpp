@@ -51,6 +51,7 @@ struct ChannelBuffer {
     bool writing;      // data holds held-back writes
     bool atEnd;        // read-ahead: the file ended at start + length
     bool readOnly;     // opened for reading: every write fails
+    bool stream;       // size unknown at open (a pipe, a terminal): the end is found by reading
     int64_t pointer;   // the channel's platform file pointer
     int64_t kernel;    // the descriptor's offset, kKernelUnknown after a failure
 };
@@ -75,6 +76,7 @@ ChannelBuffer* NewBuffer(int64_t pointer, bool readOnly) {
     io->writing = false;
     io->atEnd = false;
     io->readOnly = readOnly;
+    io->stream = false;
     io->pointer = pointer;
     io->kernel = pointer;
     return io;
@@ -346,6 +348,8 @@ OpenResult OpenReadRecord(FileChannel& record, const RtString& path) {
     record.size = size < 0 ? 0 : size;
     record.position = 0;
     record.io = NewBuffer(0, /*readOnly=*/true);
+    // Pipes and terminals report no size; an empty file reads the same way.
+    record.io->stream = record.size == 0;
     return kOpened;
 }
 
@@ -501,6 +505,18 @@ int32_t FreeChannel() {
 void WriteLine(uint32_t channel, const RtString& text) {
     FileChannel* record = Channel(channel);
     if (!record) return;
+    // The usual case: the line and its CR LF fit behind what is held back.
+    ChannelBuffer* io = record->io;
+    if (io && io->writing && record->diskHandle >= 0 &&
+        static_cast<int64_t>(io->length) + text.length + 2 <= kBufferBytes) {
+        uint8_t* at = io->data + io->length;
+        memcpy(at, text.buffer, text.length);
+        at[text.length] = 13;
+        at[text.length + 1] = 10;
+        io->length += static_cast<int32_t>(text.length + 2);
+        io->pointer += text.length + 2;
+        return;
+    }
     static const uint8_t kEnd[2] = {13, 10};
     if ((text.length > 0 && !WriteBytes(*record, text.buffer, text.length)) ||
         !WriteBytes(*record, kEnd, 2))
@@ -635,6 +651,13 @@ int32_t EndOfFile(uint32_t channel) {
     if (channel >= static_cast<uint32_t>(kChannelCount)) return 1;
     FileChannel& record = gChannels[channel];
     if (record.io && record.io->writing && !FlushOrFail(record)) return 1;
+    if (record.position < record.size) return 0;
+    if (!record.io || !record.io->stream) return 1;
+    // A stream ends where a read finds nothing more; what has arrived so far
+    // counts as its size.
+    const uint8_t* bytes = nullptr;
+    if (Fill(record, 1, &bytes) <= 0) return 1;
+    record.size = record.io->start + record.io->length;
     return record.position >= record.size ? 1 : 0;
 }
 

@@ -176,6 +176,22 @@ int32_t KillFile(const RtString& path) {
     return done ? 1 : 0;
 }
 
+int32_t RenameFile(const RtString& source, const RtString& destination) {
+    ChannelsFlushAll();
+    ClearError();
+    char from[kPathMax];
+    char to[kPathMax];
+    HostFileInfo info;
+    bool ok = !IsMemoryName(source) && !IsMemoryName(destination) && ToHostPath(source, from) &&
+              ToHostPath(destination, to) && HostLinkInfo(from, &info) && info.kind != kHostNodeFolder &&
+              HostRename(from, to);
+    if (!ok) {
+        RuntimeError(kErrNoSuchFile);
+        return 0;
+    }
+    return 1;
+}
+
 int32_t CreateDir(const RtString& path) {
     ChannelsFlushAll();
     char host[kPathMax];

@@ -19,6 +19,11 @@ int32_t DoesFileExist(const RtString& path);
 int32_t DoesDirExist(const RtString& path);
 // Removes an empty folder, or deletes anything else as a file. 1 done, 0 failed.
 int32_t KillFile(const RtString& path);
+// Gives a file a new name in one step: a reader of the destination sees either
+// the old file or the new one, never a part. An existing destination file is
+// replaced; a folder, a memory file or a move to another file system fails.
+// 1 done; 0 with code 3 on failure.
+int32_t RenameFile(const RtString& source, const RtString& destination);
 // Creates one folder (the parent must exist). 1 done, 0 failed.
 int32_t CreateDir(const RtString& path);
 // The working folder with "/" separators, always ending in "/"; empty when it

@@ -3,8 +3,13 @@
 // byte for byte with the expected sitemap and checked against the Sitemaps 0.9
 // schema with xmllint.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <ctime>
@@ -55,6 +60,14 @@ std::vector<std::string> ExpectedFiles(const std::vector<std::string>& locs, con
 }
 
 std::string FileName(size_t k) { return k == 0 ? "sitemap.xml" : "sitemap" + std::to_string(k + 1) + ".xml"; }
+
+// Every name in a folder, hidden ones included, sorted.
+std::vector<std::string> Listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 struct SitemapRun : ::testing::Test {
     TempDir dir;   // the executable, its list and its sitemaps
@@ -290,12 +303,239 @@ TEST_F(SitemapRun, UnderTheDebuggerLine35StopsOnEveryAddressRead) {
 namespace {
 
 TEST_F(SitemapRun, AFullDiskEndsWithStatus3AndNamesTheFile) {
+    WriteFile(dir / "sitemap.xml", "last good sitemap");
+    WriteFile(dir / "sitemap2.xml", "last good sitemap 2");
     WriteFile(dir / "urllist.txt", ListOf(Generated(20000)));
     // A file-size limit of 256 KiB with the signal ignored: writes past it fail as on a full disk.
     RunResult r = ztx_test::Run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 512; exec ./linkatlasbuilder"},
                                 dir.path, {"TMPDIR=" + tmp.path}, 120);
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("linkatlasbuilder: cannot write sitemap.xml in "), std::string::npos) << r.err;
+    // The previous set is whole and the half-written file is gone.
+    EXPECT_TRUE(ReadFile(dir / "sitemap.xml") == "last good sitemap");
+    EXPECT_TRUE(ReadFile(dir / "sitemap2.xml") == "last good sitemap 2");
+    EXPECT_EQ(Listing(dir.path), (std::vector<std::string>{"linkatlasbuilder", "sitemap.xml", "sitemap2.xml",
+                                                            "urllist.txt"}));
+}
+
+}  // namespace
+
+// ---- the command line ------------------------------------------------------------
+
+namespace {
+
+// Runs the builder with arguments from `cwd`.
+RunResult RunWithArgs(const SitemapRun& t, const std::vector<std::string>& args, const std::string& cwd) {
+    std::vector<std::string> argv{t.dir / "linkatlasbuilder"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ztx_test::Run(argv, cwd, {"TMPDIR=" + t.tmp.path}, 20);
+}
+
+// Help, version and every wrong command line: the right stream and status, and
+// nothing read or written. The list is a named pipe, so a program that tried to
+// read it would hang until the time limit.
+TEST_F(SitemapRun, HelpVersionAndWrongUsageTouchNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // start of standard output
+        const char* err;  // piece of standard error
+    } cases[] = {
+        {{"--help"}, 0, "usage: linkatlasbuilder [-i FILE] [-o FOLDER] [-q]\n", ""},
+        {{"-h"}, 0, "usage: linkatlasbuilder [-i FILE] [-o FOLDER] [-q]\n", ""},
+        {{"--version"}, 0, "linkatlasbuilder 000.001\n", ""},
+        {{"my-list.txt"}, 2, "", "linkatlasbuilder: unexpected argument \"my-list.txt\""},
+        {{"-x"}, 2, "", "linkatlasbuilder: unknown option -x\n"},
+        {{"--inputs=a"}, 2, "", "linkatlasbuilder: unknown option --inputs=a\n"},
+        {{"-i"}, 2, "", "linkatlasbuilder: --input needs a file\n"},
+        {{"-o", ""}, 2, "", "linkatlasbuilder: --output needs a folder name\n"},
+        {{"-i", "a", "--input=b"}, 2, "", "linkatlasbuilder: --input is given twice\n"},
+        {{"--help", "stray"}, 2, "", "linkatlasbuilder: unexpected argument \"stray\""},
+        {{"-q", "-"}, 2, "", "linkatlasbuilder: unexpected argument \"-\""},
+    };
+    ASSERT_EQ(mkfifo((dir / "urllist.txt").c_str(), 0600), 0);
+    WriteFile(dir / "sitemap.xml", "last good sitemap");
+    std::vector<std::string> before = Listing(dir.path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        RunResult r = RunWithArgs(*this, c.args, dir.path);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        if (c.status == 2) {
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("usage: linkatlasbuilder"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out.find("exit\n"), std::string::npos) << r.out;
+        }
+        EXPECT_EQ(Listing(dir.path), before);
+        EXPECT_EQ(ReadFile(dir / "sitemap.xml"), "last good sitemap");
+    }
+}
+
+// -i and -o name a list and a folder relative to where the command starts,
+// through the runtime's command line: blanks, quotes and a trailing backslash
+// (a folder separator to the runtime) survive its quoting.
+TEST_F(SitemapRun, InputAndOutputAreTakenFromTheStartFolder) {
+    TempDir start;
+    std::filesystem::create_directory(start / "site out");
+    WriteFile(start / "my \"list\".txt", "www.one.example/a\nwww.two.example/b\n");
+    WriteFile(dir / "urllist.txt", "www.not-this-one.example/\n");
+    RunResult r = RunWithArgs(*this, {"-i", "my \"list\".txt", "--output=site out\\"}, start.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "linkatlasbuilder: 2 addresses written to sitemap.xml (2)\nexit\n");
+    std::vector<std::string> expected = ExpectedFiles({"http://www.one.example/a", "http://www.two.example/b"}, Today());
+    EXPECT_TRUE(ReadFile(start / "site out/sitemap.xml") == expected[0]);
+    EXPECT_FALSE(FileExists(dir / "sitemap.xml"));
+    EXPECT_EQ(Listing(start / "site out"), std::vector<std::string>{"sitemap.xml"});
+
+    // Absolute names, and a missing output folder: status 3 before anything is read.
+    RunResult abs = RunWithArgs(*this, {"-q", "-o", start / "site out", "-i", start / "my \"list\".txt"}, "/");
+    EXPECT_EQ(abs.status, 0) << abs.err;
+    EXPECT_EQ(abs.out, "");
+    RunResult missing = RunWithArgs(*this, {"-o", "no such folder"}, start.path);
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_NE(missing.err.find("cannot write sitemaps in " + start.path + "/no such folder/: no such folder"),
+              std::string::npos) << missing.err;
+    RunResult noList = RunWithArgs(*this, {"-i", "nothing.txt"}, start.path);
+    EXPECT_EQ(noList.status, 3);
+    EXPECT_EQ(noList.err, "linkatlasbuilder: cannot read the address list " + start.path + "/nothing.txt: no such file\n");
+}
+
+// Standard input and a process substitution are read to their end, past the
+// channel's 64 KiB buffer.
+TEST_F(SitemapRun, StandardInputAndPipesAreReadToTheirEnd) {
+    std::vector<std::string> locs = Generated(5000);
+    WriteFile(dir / "list.txt", ListOf(locs));
+    std::vector<std::string> expected = ExpectedFiles(locs, Today());
+    const char* commands[] = {
+        "cat list.txt | ./linkatlasbuilder -q -i - -o out",
+        "./linkatlasbuilder -q --input <(cat list.txt) -o out",
+        "./linkatlasbuilder -q -i - -o out < list.txt",
+    };
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::create_directory(dir / "out");
+        RunResult r = ztx_test::Run({"/bin/bash", "-c", command}, dir.path, {"TMPDIR=" + tmp.path}, 60);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(ReadFile(dir / "out/sitemap.xml") == expected[0]) << ReadFile(dir / "out/sitemap.xml").size();
+    }
+}
+
+TEST_F(SitemapRun, QuietShowsOnlyProblems) {
+    WriteFile(dir / "urllist.txt", "www.one.example/a\na.b\n");
+    RunResult r = RunWithArgs(*this, {"--quiet"}, dir.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "linkatlasbuilder: urllist.txt line 2: address left out: shorter than 12 characters\n");
+    EXPECT_TRUE(FileExists(dir / "sitemap.xml"));
+}
+
+// ---- safe replacement --------------------------------------------------------------
+
+TEST_F(SitemapRun, SitemapsOfAnEarlierLongerRunAreNamedNotDeleted) {
+    RunResult first = RunOn(ListOf(Generated(100001)));
+    ASSERT_EQ(first.status, 0) << first.err;
+    RunResult second = RunOn("www.one.example/a\n");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out,
+              "linkatlasbuilder: 1 address written to sitemap.xml (1); sitemap2.xml, sitemap3.xml left from an "
+              "earlier run\nexit\n");
+    EXPECT_TRUE(ReadFile(dir / "sitemap.xml") == ExpectedFiles({"http://www.one.example/a"}, Today())[0]);
+    EXPECT_TRUE(FileExists(dir / "sitemap2.xml"));
+    EXPECT_TRUE(FileExists(dir / "sitemap3.xml"));
+}
+
+// The debugger ends the run at its last line (a stop takes effect when the
+// next line is reached), after every address was written but before the move:
+// the previous set stays and no temporary file remains.
+TEST_F(SitemapRun, ARunEndedBeforeTheMoveLeavesThePreviousSetWhole) {
+    WriteFile(dir / "sitemap.xml", "last good sitemap");
+    WriteFile(dir / "sitemap2.xml", "last good sitemap 2");
+    WriteFile(dir / "urllist.txt", ListOf(Generated(50001)));
+    WriteFile(tmp / "commands.txt", "break 77\ncontinue\nstop\n");
+    RunResult r = ztx_test::Run({BuiltProgram("ztxdbg"), "--script", tmp / "commands.txt", dir / "linkatlasbuilder"},
+                                dir.path, {"TMPDIR=" + tmp.path}, 120);
+    EXPECT_NE(r.out.find("stopped at line 77 (file 0)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("program exited with status 0"), std::string::npos) << r.out;
+    EXPECT_TRUE(ReadFile(dir / "sitemap.xml") == "last good sitemap");
+    EXPECT_TRUE(ReadFile(dir / "sitemap2.xml") == "last good sitemap 2");
+    EXPECT_EQ(Listing(dir.path),
+              (std::vector<std::string>{"linkatlasbuilder", "sitemap.xml", "sitemap2.xml", "urllist.txt"}));
+}
+
+// A run killed half-way through writing: the program is held at every line
+// through the debugger link (each message waits for a reply) and killed a few
+// hundred lines after its first temporary file appeared. The previous set is
+// untouched; the next run removes the leftover and puts its own set in place.
+bool HasTempFile(const std::string& folder) {
+    for (const std::string& name : Listing(folder))
+        if (name.rfind(".sitemap", 0) == 0) return true;
+    return false;
+}
+
+TEST_F(SitemapRun, AKilledRunLeavesThePreviousSetAndTheNextRunClearsItsLeftovers) {
+    WriteFile(dir / "sitemap.xml", "last good sitemap");
+    WriteFile(dir / "urllist.txt", ListOf(Generated(200)));
+    int link[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link), 0);
+    std::string exe = dir / "linkatlasbuilder";
+    std::string tmpEnv = "TMPDIR=" + tmp.path;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = dup(link[1]);  // inherited across exec
+        std::string fdEnv = "ZTX_DEBUG_FD=" + std::to_string(fd);
+        putenv(fdEnv.data());
+        putenv(tmpEnv.data());
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(link[1]);
+    int afterTemp = -1;  // lines served since the temporary file appeared
+    bool killed = false;
+    for (int served = 0; served < 100000 && !killed; ++served) {
+        unsigned char header[4];
+        if (recv(link[0], header, 4, MSG_WAITALL) != 4) break;
+        uint32_t n = header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
+        std::string message(n, '\0');
+        if (n > 0 && recv(link[0], message.data(), n, MSG_WAITALL) != static_cast<ssize_t>(n)) break;
+        if (afterTemp < 0 && HasTempFile(dir.path)) afterTemp = 0;
+        if (afterTemp >= 0 && ++afterTemp == 300) {
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        char reply = 1;
+        if (send(link[0], &reply, 1, MSG_NOSIGNAL) != 1) break;
+    }
+    close(link[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(killed) << "the program ended before it could be killed";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(ReadFile(dir / "sitemap.xml") == "last good sitemap");
+    EXPECT_TRUE(HasTempFile(dir.path));  // nothing runs after SIGKILL
+
+    RunResult next = RunBuilder();
+    ASSERT_EQ(next.status, 0) << next.err;
+    ExpectFiles(Generated(200), false);
+    EXPECT_FALSE(HasTempFile(dir.path));
+}
+
+// Leftovers are recognised by their exact form only; other hidden files stay.
+TEST_F(SitemapRun, OnlyTemporaryNamesOfTheBuilderAreCleared) {
+    const char* leftovers[] = {".sitemap.xml.0123abcd.tmp", ".sitemap12.xml.ffffffff.tmp"};
+    const char* others[] = {".sitemap.xml.tmp", ".sitemap.xml.0123ABCD.tmp", ".sitemap02.xml.0123abcd.tmp",
+                            ".sitemap.xml.0123abcd.tmp.keep", ".sitemapx.xml.0123abcd.tmp", "notes.tmp"};
+    for (const char* name : leftovers) WriteFile(dir / name, "old");
+    for (const char* name : others) WriteFile(dir / name, "keep");
+    RunResult r = RunOn("www.one.example/a\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : leftovers) EXPECT_FALSE(FileExists(dir / name)) << name;
+    for (const char* name : others) EXPECT_TRUE(FileExists(dir / name)) << name;
 }
 
 }  // namespace

@@ -150,12 +150,47 @@ TEST_F(DebuggerTest, LaunchFailures) {
     EXPECT_EQ(noScript.status, 2);
 }
 
+// --help shows the usage and every command, starts nothing and succeeds.
+TEST_F(DebuggerTest, HelpListsTheCommands) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        RunResult r = ztx_test::Run({BuiltProgram("ztxdbg"), flag}, "", {"TMPDIR=" + tmp.path}, 30);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("usage: ztxdbg [--batch] [--script FILE] PROGRAM [ARGS...]\n", 0), 0u) << r.out;
+        for (const char* command : {"\n  break LINE [FILE]", "\n  clear [LINE [FILE]]", "\n  breaks ", "\n  step | next",
+                                    "\n  stepin ", "\n  stepout | finish", "\n  continue | c", "\n  print NAME ",
+                                    "\n  print NAME[i", "\n  locals | globals", "\n  where ", "\n  stop ", "\n  quit "})
+            EXPECT_NE(r.out.find(command), std::string::npos) << command << "\n" << r.out;
+    }
+}
+
+// A program with a line table: every stop and `where` name the routine and say
+// what the line does; its arguments reach it through the debugger.
+TEST_F(DebuggerTest, WhereShowsTheRoutineAndTheLineText) {
+    std::string list = std::string(ZTX_SOURCE_DIR) + "/examples/urllist.txt";
+    ztx_test::WriteFile(tmp / "commands.txt", "where\nbreak 35\ncontinue\nwhere\nprint txt2_Str\nstop\n");
+    RunResult r = ztx_test::Run({BuiltProgram("ztxdbg"), "--script", tmp / "commands.txt",
+                                 BuiltProgram("linkatlasbuilder"), "-i", list, "-o", tmp.path},
+                                "", {"TMPDIR=" + tmp.path}, 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string missing = MissingInOrder(r.out, {
+        "stopped at line 10 (file 0) in ProgramMain: start of the program\n",
+        "(ztxdbg) where\nline 10 (file 0) in ProgramMain: start of the program\n",
+        "stopped at line 35 (file 0) in ProgramMain: r := r + 1; txt_Str[r] := txt2_Str (one address read)\n",
+        "(ztxdbg) where\nline 35 (file 0) in ProgramMain: r := r + 1; txt_Str[r] := txt2_Str (one address read)\n",
+        "txt2_Str: string = \"http://www.example.com/\"\n",
+        "program exited with status 0\n",
+    });
+    EXPECT_EQ(missing, "") << "missing (in order): " << missing << "\n--- output:\n" << r.out;
+}
+
 // A program whose debug data and messages are damaged: each problem is
 // reported, nothing crashes, and the program still ends normally.
 TEST_F(DebuggerTest, DamagedProgramDataIsReportedNotTrusted) {
     RunResult r = Debug("prog_debug_broken",
                         "globals\nlocals\nprint huge$\nprint twisted$[1]\nprint vast$[5]\nbreak 2\ncontinue\n"
-                        "where\nprint plain\nstep\nwhere\nglobals\nlocals\nstop\n");
+                        "where\nprint plain\nstep\nwhere\nglobals\nlocals\nstep\nstep\nstep\nwhere\nstep\nstop\n");
     EXPECT_EQ(r.status, 0) << r.err;
     std::string missing = MissingInOrder(r.out, {
         "stopped at line 1 (file 0)",
@@ -179,9 +214,15 @@ TEST_F(DebuggerTest, DamagedProgramDataIsReportedNotTrusted) {
         "TX: xxxxxxxx",
         "(text cut: 1572864 bytes sent, 1048574 shown)\n",
         "TX: after the long text\n",
-        "stopped at line 2 (file 0)",
+        "the program's line table is unreadable\n",
+        "stopped at line 2 (file 0)\n",
         "globals: variable count 100000 above 1024; showing the first 1024\n",
         "no locals\n",
+        "the program's line table is damaged (1000000 entries)\n",
+        "stopped at line 4 (file 0)\n",
+        "stopped at line 5 (file 0) in ?: bell\\x07 and \\x1b[2J clear\n",
+        "line 5 (file 0) in ?: bell\\x07 and \\x1b[2J clear\n",
+        "stopped at line 6 (file 0) in main\n",
         "program exited with status 0\n",
     });
     EXPECT_EQ(missing, "") << "missing (in order): " << missing << "\n--- output (start):\n" << r.out.substr(0, 3000);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <string>
@@ -126,6 +128,45 @@ TEST_F(Channels, ReadLineAtTheEndEndsTheProgramWithCode3) {
     ReadLine(1, line);
     EXPECT_EQ(S(line), "tail");
     EXPECT_EXIT(ReadLine(1, line), ::testing::ExitedWithCode(3), "");
+}
+
+// A pipe reports no size: its lines are read until the writer closes it, past
+// the 64 KiB read-ahead, the last line without an ending included; an empty
+// pipe is at its end at once.
+TEST_F(Channels, APipeIsReadToItsEnd) {
+    std::string lots;
+    for (int i = 0; i < 20000; ++i) lots += "line " + std::to_string(i) + "\n";
+    for (const std::string& bytes : {lots + "last without ending", std::string()}) {
+        SCOPED_TRACE(bytes.size());
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t writer = fork();
+        if (writer == 0) {
+            close(fds[0]);
+            size_t done = 0;
+            while (done < bytes.size()) {  // in small pieces, so reads find the pipe empty at times
+                size_t n = std::min<size_t>(1000, bytes.size() - done);
+                if (write(fds[1], bytes.data() + done, n) != static_cast<ssize_t>(n)) _exit(1);
+                done += n;
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        ASSERT_EQ(OpenFile(1, R("/proc/self/fd/" + std::to_string(fds[0])), 1), 1);
+        std::string got;
+        RtString line;
+        int lines = 0;
+        while (EndOfFile(1) == 0 && lines <= 20001) {
+            ReadLine(1, line);
+            got += S(line) + "\n";
+            ++lines;
+        }
+        CloseFile(1);
+        close(fds[0]);
+        waitpid(writer, nullptr, 0);
+        EXPECT_EQ(lines, bytes.empty() ? 0 : 20001);
+        EXPECT_TRUE(got == (bytes.empty() ? std::string() : bytes + "\n"));
+    }
 }
 
 TEST_F(Channels, ReadLineIntAndNumberTakeTheLeadingNumber) {

@@ -2,10 +2,13 @@
 // debugger's robustness tests: forged strings and arrays, a null name, an
 // unknown type code, a global count far above the table's room, a negative
 // local count, and hand-made messages (control bytes, a "BP" with no valid
-// address, a "BP" whose block is unreadable, a text over 1 MiB). A debugger must
-// report each of these and keep going; the program then ends normally.
+// address, a "BP" whose block is unreadable, a text over 1 MiB), and line tables
+// that are unreadable, far too long, or hold control bytes and a routine name
+// in unmapped memory. A debugger must report each of these and keep going; the
+// program then ends normally.
 //
-// Lines: 1 (first stop), 2 (after the messages), 3 (last line).
+// Lines: 1 (first stop), 2 (after the messages), 3, 4, 5 and 6 (each after a
+// different line table), 6 is the last.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,6 +52,22 @@ DebugRegistration gRegPlain(&gDebugGlobals, "plain", kDebugNumber, &plain);
 
 void Send(const std::string& message) { HostDebugSend(message.data(), message.size()); }
 
+// Line tables: one claiming a million entries, one with control bytes in a
+// text and a routine name in unmapped memory, one whose text is unmapped.
+const DebugLineText kForgedLines[] = {
+    {0, 5, reinterpret_cast<const char*>(0x20), "bell\x07 and \x1b[2J clear"},
+    {0, 6, "main", reinterpret_cast<const char*>(0x30)},
+};
+DebugLineTable gHugeTable = {1000000, 0, kForgedLines};
+DebugLineTable gForgedTable = {2, 0, kForgedLines};
+
+void AnnounceLines(const void* table) {
+    char message[32];
+    int n = snprintf(message, sizeof message, "LT%llx",
+                     static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(table)));
+    HostDebugSend(message, static_cast<size_t>(n));
+}
+
 }  // namespace
 
 void ProgramSetup() {
@@ -69,9 +88,15 @@ int32_t ProgramMain() {
     // A global count the table cannot hold: the debugger must not trust it.
     gDebugGlobals.count = 100000;
     frame.count = 0;
+    Send("LT10");
     LineHook(0, 2, &frame);
     gDebugGlobals.count = 7;
     LineHook(0, 3, &frame);
+    AnnounceLines(&gHugeTable);
+    LineHook(0, 4, &frame);
+    AnnounceLines(&gForgedTable);
+    LineHook(0, 5, &frame);
+    LineHook(0, 6, &frame);
     printf("broken program done\n");
     DebugLeaveRoutine();
     return 0;

@@ -3,7 +3,8 @@
 // break LINE [FILE], clear [LINE [FILE]], breaks: breakpoints (kept here and
 // written into the program before it resumes). step/next, stepin, stepout/finish,
 // continue: resume with a step command. print NAME, print NAME[i], locals,
-// globals, where: inspect. stop: end the program at its next line (it exits 0).
+// globals, where (with the line's routine and text from the program's line
+// table when it has one): inspect. stop: end the program at its next line (it exits 0).
 // quit: the same, then leave. End of the command input counts as stop.
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ constexpr const char* kHelp =
     "  print NAME            show a variable (the routine's locals first, then globals)\n"
     "  print NAME[i[,j..]]   show one element of an array\n"
     "  locals | globals      show every local / global variable\n"
-    "  where                 show the line about to run\n"
+    "  where                 show the line about to run: its number, and its routine\n"
+    "                        and what it does when the program carries a line table\n"
     "  stop                  end the program at its next line\n"
     "  quit                  end the program and leave\n";
 
@@ -234,6 +236,8 @@ void PrintVariable(Session& s, const std::vector<std::string>& w) {
 
 }  // namespace
 
+const char* CommandHelp() { return kHelp; }
+
 void ApplyResume(Session& s, Resume how, int32_t command) {
     if (!s.blockValid) return;
     WriteBreaks(s);
@@ -288,7 +292,9 @@ Resume CommandLoop(Session& s) {
         else if (c == "locals") ShowTable(s, true);
         else if (c == "globals") ShowTable(s, false);
         else if (c == "where") {
-            if (s.blockValid) Say("line %d (file %d)\n", s.block.line, s.block.file);
+            if (s.blockValid)
+                Say("line %d (file %d)%s\n", s.block.line, s.block.file,
+                    LineText(s, s.block.file, s.block.line).c_str());
             else Say("position unknown: the debug block is unreadable\n");
         } else if (c == "help" || c == "h") Say("%s", kHelp);
         else Say("unknown command \"%s\" (help lists them)\n", c.c_str());

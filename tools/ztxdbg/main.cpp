@@ -2,6 +2,7 @@
 // messages until it exits.
 //
 //   ztxdbg [--batch] [--script FILE] PROGRAM [ARGS...]
+//   ztxdbg --help        the usage and the commands
 //
 // Commands come from standard input, or from FILE with --script; a prompt is
 // printed only when they come from a terminal and --batch is not given. With
@@ -12,7 +13,8 @@
 // only when commands come from a script; otherwise it gets /dev/null.
 //
 // Every "TX" message is printed as "TX: text" when it arrives; every "BP" message
-// prints the stop position and reads commands. Each message is answered with one
+// prints the stop position and reads commands; an "LT" message gives the address
+// of the program's line table, which adds each line's routine and text. Each message is answered with one
 // byte. When the program has exited, its exit status is printed and becomes
 // ztxdbg's own (128 + signal when it was killed).
 #include <fcntl.h>
@@ -42,6 +44,9 @@ static_assert(offsetof(DebugBlock, locals) == offsetof(ztxdbg::WireBlock, locals
 static_assert(offsetof(DebugVariable, address) == offsetof(ztxdbg::WireVariable, address));
 static_assert(offsetof(RtString, length) == offsetof(ztxdbg::WireString, length));
 static_assert(sizeof(RtString) == sizeof(ztxdbg::WireString));
+static_assert(offsetof(DebugLineTable, entries) == offsetof(ztxdbg::WireLineTable, entries));
+static_assert(offsetof(DebugLineText, routine) == offsetof(ztxdbg::WireLineText, routine));
+static_assert(offsetof(DebugLineText, text) == offsetof(ztxdbg::WireLineText, text));
 
 namespace ztxdbg {
 
@@ -225,7 +230,8 @@ void OnBreak(Session& s, uint64_t address) {
         return;
     }
     if (s.blockValid) {
-        Say("stopped at line %d (file %d)\n", s.block.line, s.block.file);
+        Say("stopped at line %d (file %d)%s\n", s.block.line, s.block.file,
+            LineText(s, s.block.file, s.block.line).c_str());
     } else {
         Say("stopped, but the debug block at 0x%" PRIx64 " is unreadable: %s\n", address, strerror(errno));
     }
@@ -272,6 +278,9 @@ int Serve(Session& s) {
             if (length > message.size()) Say("(text cut: %u bytes sent, %zu shown)\n", length - 2, message.size() - 2);
         } else if (message.size() >= 2 && message.compare(0, 2, "BP") == 0 && ParseHex(message.substr(2), address)) {
             OnBreak(s, address);
+        } else if (message.size() >= 2 && message.compare(0, 2, "LT") == 0 && ParseHex(message.substr(2), address)) {
+            s.lineTableAddress = address;  // read when a line is first described
+            s.lineTableRead = false;
         } else {
             Say("unknown message %s\n", QuoteBytes(message.substr(0, 64), message.size() > 64,
                                                    static_cast<uint32_t>(message.size())).c_str());
@@ -286,11 +295,24 @@ int Serve(Session& s) {
 
 }  // namespace ztxdbg
 
+constexpr const char* kUsage = "usage: ztxdbg [--batch] [--script FILE] PROGRAM [ARGS...]\n";
+
 int main(int argc, char** argv) {
     using namespace ztxdbg;
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        printf("%s"
+               "Runs an engine program under the debugger. It stops before the program's\n"
+               "first line; at every stop it reads commands, from standard input or\n"
+               "from FILE (--script). --batch repeats each command and shows no prompt.\n"
+               "When the commands run out at a stop, the program is ended. ztxdbg exits\n"
+               "with the program's exit status (128 + signal when it was killed).\n"
+               "\n%s",
+               kUsage, CommandHelp());
+        return 0;
+    }
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        fprintf(stderr, "usage: ztxdbg [--batch] [--script FILE] PROGRAM [ARGS...]\n");
+        fprintf(stderr, "%sMore: ztxdbg --help\n", kUsage);
         return 2;
     }
     Session s;

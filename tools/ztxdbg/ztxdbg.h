@@ -76,6 +76,26 @@ struct WireArray {
 };
 static_assert(sizeof(WireArray) == 48);
 
+// A program's line table: header (count, padding, first entry's address) and
+// entries (file, line, routine name address, text address).
+struct WireLineTable {
+    int32_t count;
+    int32_t pad;
+    uint64_t entries;
+};
+static_assert(sizeof(WireLineTable) == 16);
+
+struct WireLineText {
+    int32_t file;
+    int32_t line;
+    uint64_t routine;
+    uint64_t text;
+};
+static_assert(sizeof(WireLineText) == 24);
+
+constexpr int32_t kMaxLineTexts = 65536;   // entries read from a line table
+constexpr size_t kMaxLineTextBytes = 256;  // longest routine name or line text read
+
 // Type codes and step commands are the runtime's own (runtime/diag/debug.h):
 // kDebugNumber, kDebugString, ..., kStepOver, kStepInto, kStepOut, kRun.
 
@@ -110,6 +130,10 @@ struct Session {
     // Breakpoints as the user set them; written to the program before it resumes.
     std::vector<Breakpoint> breaks;
     bool breaksDirty = false;
+    // The program's line table ("LT" message), read on first use.
+    uint64_t lineTableAddress = 0;
+    bool lineTableRead = false;
+    std::vector<WireLineText> lineTexts;
 };
 
 // ---- remote memory (remote.cpp) ----
@@ -131,7 +155,14 @@ std::string DescribeVariable(pid_t pid, const Variable& v, bool full);
 // One element of an array variable, by its indices.
 std::string DescribeElement(pid_t pid, const Variable& v, const std::vector<int64_t>& index);
 
+// ---- line table (lines.cpp) ----
+// " in ROUTINE: text" for the line, from the program's line table; empty when
+// the program has none or the line is not in it.
+std::string LineText(Session& s, int32_t file, int32_t line);
+
 // ---- commands (commands.cpp) ----
+// The command list that `help` and --help show.
+const char* CommandHelp();
 // Reads and runs commands at a stop until one resumes the program; then writes
 // the breakpoints and the command into the program. The caller sends the reply byte.
 Resume CommandLoop(Session& s);

@@ -1,0 +1,24 @@
+// sitemap_options_fuzz.cpp - linkatlasbuilder's command-line reading on any
+// bytes: splitting must end, never read outside the line, and give back
+// arguments no longer than the line; reading the options must decide on one
+// action and name the problem of a wrong command line.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/sitemap/sitemap_options.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 16) return 0;
+    RtString line(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size));
+    int32_t at = 0;
+    RtString argument;
+    int32_t previous = -1;
+    while (NextArgument(line, at, argument)) {
+        if (at <= previous || at > Len(line) || Len(argument) > Len(line)) abort();
+        previous = at;
+    }
+    SitemapOptions o = ParseSitemapOptions(line);
+    if ((o.action == SitemapAction::kUsage) != !o.problem.empty()) abort();
+    return 0;
+}
