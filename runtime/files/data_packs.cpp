@@ -154,8 +154,10 @@ uint8_t* Extract(const PackSource& source, const PackEntry& entry, bool fromEnd,
     int64_t room = source.bytes ? wide : std::max<int64_t>(wide + wide / 16 + 64 + 3, packed);
     auto* block = static_cast<uint8_t*>(RtTryAlloc(static_cast<size_t>(room)));
     if (!block) return nullptr;
-    const uint8_t* in = source.bytes + start + 4;
-    if (!source.bytes) {
+    const uint8_t* in = nullptr;
+    if (source.bytes) {
+        in = source.bytes + start + 4;
+    } else {
         uint8_t* tail = block + room - packed;
         in = tail;
         if (!ReadDisk(source, start + 4, tail, packed)) {
