@@ -25,6 +25,7 @@ struct ProgramTexts {
     const char* version;
 };
 ProgramTexts gProgramTexts = {"", "", ""};
+const PlatformInfoDisplay* gDisplayAnswers = nullptr;
 
 constexpr const char* kNoData = "NO_DATA";
 constexpr const char* kDeviceIdLastResort = "FA17ED";
@@ -244,7 +245,8 @@ RtString FolderAnswer(bool ok, const char* folder) { return RtString(ok ? folder
 
 // "0" after logging the missing function, "1" when the context knows it.
 RtString GlExtensionAnswer(const RtString& name) {
-    if (HostGlFunctionKnown(name.c_str())) return RtString("1");
+    bool known = gDisplayAnswers ? gDisplayAnswers->glFunctionKnown(name.c_str()) : HostGlFunctionKnown(name.c_str());
+    if (known) return RtString("1");
     size_t n = strlen(name.c_str());
     RtString line("ext: ");
     Append(line, name.buffer, static_cast<uint32_t>(n));
@@ -257,6 +259,8 @@ RtString GlExtensionAnswer(const RtString& name) {
 RtString NumberAnswer(int32_t v) { return RtString(v); }
 
 }  // namespace
+
+void SetPlatformInfoDisplay(const PlatformInfoDisplay* provider) { gDisplayAnswers = provider; }
 
 RtString PlatformInfo(RtString& key) {
     RtString asWritten(key);
@@ -280,7 +284,7 @@ RtString PlatformInfo(RtString& key) {
     if (key == "APPDATA") return FolderAnswer(HostAppDataFolder(folder), folder);
     if (key == "TEMP") return RtString(HostTempFolder());
     if (key == "DPI") {
-        int32_t dpi = HostScreenDpi();
+        int32_t dpi = gDisplayAnswers ? gDisplayAnswers->screenDpi() : HostScreenDpi();
         return NumberAnswer(dpi < 96 ? 96 : dpi);
     }
     return RtString(kNoData);

@@ -16,6 +16,15 @@
 // "NO_DATA"; no key raises a runtime error.
 RtString PlatformInfo(RtString& key);
 
+// Questions that only the graphics module can answer ("GLEXT:", "DPI"); it
+// registers its answers once the display is open and withdraws them (null)
+// when it closes. Until then the machine's defaults answer.
+struct PlatformInfoDisplay {
+    bool (*glFunctionKnown)(const char* name);  // name as written, case kept
+    int32_t (*screenDpi)();                     // 0 when unknown
+};
+void SetPlatformInfoDisplay(const PlatformInfoDisplay* provider);
+
 // The compiled program's build stamp ("Mar  5 2021-07:04:09"), host identifier
 // (eight lower-case hex digits) and version text ("000.001"), given by its
 // ProgramSetup. The texts must live as long as the program (string literals).
