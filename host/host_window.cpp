@@ -99,13 +99,37 @@ HostEvent Translate(const SDL_Event& e, bool remove) {
 
 // ---- video --------------------------------------------------------------------------
 
+namespace {
+bool TryDriver(const char* name) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+bool EnvSet(const char* name) {
+    const char* v = getenv(name);
+    return v && *v;
+}
+
+// The user's choice of driver when there is one; else the display the session
+// names (a busy X server sometimes refuses a first connection, so it is asked
+// again), and the offscreen driver when there is none.
+bool StartSomeDriver() {
+    if (EnvSet("SDL_VIDEODRIVER")) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (EnvSet("WAYLAND_DISPLAY") && EnvSet("XDG_RUNTIME_DIR") && TryDriver("wayland")) return true;
+    if (EnvSet("DISPLAY")) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (TryDriver("x11")) return true;
+            SDL_Delay(20);
+        }
+    }
+    return TryDriver("offscreen");
+}
+}  // namespace
+
 bool HostVideoStart() {
     if (gVideo.started) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Probing drivers that are not there can print errors; the real display or none.
-    const char* chosen = getenv("SDL_VIDEODRIVER");
-    if (!chosen || !*chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!StartSomeDriver()) return false;
     gVideo.started = true;
     const char* name = SDL_GetCurrentVideoDriver();
     strncpy(gVideo.driver, name ? name : "", sizeof gVideo.driver - 1);

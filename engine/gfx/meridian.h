@@ -111,5 +111,9 @@ void ResetFrameState();
 void ResetShowTimes(double now);
 // The debugger asks for the window to come to the front at the next ShowScreen.
 void RequestActivation();
+// Copies window pixels (top-based rows) of the frame being drawn as RGBA.
+bool GfxReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba);
+// Writes the frame being drawn to path as a binary PPM image.
+bool GfxSaveScreenshot(const char* path);
 // Handles one window event as the window procedure does.
 void GfxHandleEvent(const HostEvent& event);
