@@ -30,7 +30,7 @@ constexpr KeyName kKeys[] = {
 struct VideoState {
     bool started;
     char driver[32];
-    uint8_t latched[SDL_NUM_SCANCODES];  // went down since the last poll
+    uint8_t latched[SDL_NUM_SCANCODES];  // down at the last poll or pressed since
     uint8_t polled[SDL_NUM_SCANCODES];   // what the last poll saw
     int32_t pendingChars[16];            // characters of a text event not yet handed out
     int32_t pendingCount;
@@ -101,7 +101,7 @@ HostEvent Translate(const SDL_Event& e, bool remove) {
 
 namespace {
 bool TryDriver(const char* name) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name, SDL_HINT_OVERRIDE);
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -378,9 +378,12 @@ void HostPollKeys() {
     SDL_PumpEvents();
     int n = 0;
     const uint8_t* now = SDL_GetKeyboardState(&n);
+    // A key counts as down when it was down at any moment since the previous
+    // poll: down then, pressed since, or down now.
     for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
-        gVideo.polled[i] = static_cast<uint8_t>((i < n && now[i]) || gVideo.latched[i]);
-        gVideo.latched[i] = 0;
+        uint8_t down = i < n && now[i];
+        gVideo.polled[i] = static_cast<uint8_t>(down || gVideo.latched[i]);
+        gVideo.latched[i] = down;
     }
 }
 

@@ -6,7 +6,8 @@
 // context without any display) takes over when there is none. The process's
 // signals stay the process's own (Ctrl+C still ends a program that never pumps
 // events). Key-down events are latched as they arrive, so that a key pressed
-// and released between two polls is still seen down by the next poll.
+// and released between two polls is still seen down by the next poll, and a
+// combination (Alt+F4) split across two polls is still seen whole.
 #pragma once
 
 #include <cstddef>
@@ -102,8 +103,8 @@ bool HostNextEvent(HostEvent* event, bool remove);
 void HostSleepMs(uint32_t milliseconds);
 
 // ---- keyboard ---------------------------------------------------------------------
-// Reads the keyboard: afterwards HostKeyDown tells whether each key is down now
-// or went down since the previous poll.
+// Reads the keyboard: afterwards HostKeyDown tells whether each key was down at
+// any moment since the previous poll.
 void HostPollKeys();
 // Engine key numbers (1 Escape, 28 Return, 56 left Alt, 57 Space, 62 F4, ...).
 bool HostKeyDown(int32_t engineKey);
