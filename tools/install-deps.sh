@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libssl-dev
           libxml2-utils libmath-random-isaac-perl liblzo2-dev libpng-dev
-          libjpeg62-turbo-dev zlib1g-dev libsdl2-dev nodejs npm xvfb time)
+          libjpeg62-turbo-dev zlib1g-dev libsdl2-dev libgl-dev libgl1-mesa-dri
+          nodejs npm xvfb xdotool libx11-6 python3 time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
