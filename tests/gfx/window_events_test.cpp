@@ -220,6 +220,17 @@ TEST_F(ProgramWindow, ClosingTheWindowEndsTheProgramWithStatusZero) {
     EXPECT_NE(Log().find("Shut down ZTX\nztx is shut down\n"), std::string::npos) << Log();
 }
 
+TEST_F(ProgramWindow, DriverNoteNeverBlocksARunWithoutADisplay) {
+    // Read from the folder the program starts in (start-up has not moved yet).
+    WriteFile(tmp / "opengldriver.txt", "Install a GPU driver, please.");
+    RunResult headless = ztx_test::Run({exe}, tmp.path, Env(false), 60);
+    EXPECT_EQ(headless.status, 0) << "no display: nobody could answer a box, so none is shown";
+    EXPECT_EQ(headless.err, "");
+    std::string log = Log();
+    EXPECT_NE(log.find("*** OpenGL Software Emulation - update driver!\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Init Finalized\n"), std::string::npos) << log;
+}
+
 TEST_F(ProgramWindow, ShowCommandZeroStartsWithTheWindowHidden) {
     for (auto [show, visible] : {std::pair{"0", "visible=0\n"}, std::pair{"10", "visible=1\n"}}) {
         std::vector<std::string> env = Env();
