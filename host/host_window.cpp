@@ -7,6 +7,8 @@
 #include "host/host_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,18 @@ int32_t EngineKeyOf(SDL_Scancode sc) {
         if (k.scancode == sc) return k.engineKey;
     return 0;
 }
+
+// Every library loaded so far stays loaded until the process ends. SDL loads
+// the GL driver (and with it the driver's threads and caches) on its own and
+// would unload it at shutdown; a driver unloaded under its own threads or exit
+// handlers can crash the process's end, and what it still holds would look lost.
+int PinLibrary(dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && info->dlpi_name[0])
+        if (void* h = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(h);
+    return 0;
+}
+
+void PinLoadedLibraries() { dl_iterate_phdr(PinLibrary, nullptr); }
 
 // Splits UTF-8 text into Latin-1 characters for later hand-out.
 void QueueText(const char* text) {
@@ -172,7 +186,9 @@ void HostDestroyWindow(HostWindow window) {
 
 HostGlContext HostCreateGlContext(HostWindow window) {
     if (!window) return nullptr;
-    return reinterpret_cast<HostGlContext>(SDL_GL_CreateContext(Sdl(window)));
+    SDL_GLContext context = SDL_GL_CreateContext(Sdl(window));
+    if (context) PinLoadedLibraries();
+    return reinterpret_cast<HostGlContext>(context);
 }
 
 void HostDeleteGlContext(HostGlContext context) {
