@@ -34,7 +34,7 @@ double BareLoopFps() {
     HostEvent e;
     for (int i = 0; i < kFrames; ++i) {
         HostSwapBuffers(w);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);  // as ShowScreen prepares each frame
         while (HostNextEvent(&e, true)) {
         }
     }
