@@ -165,6 +165,7 @@ TEST_F(ProgramWindow, EscapeEndsTheProgramWithStatusZero) {
     X({"key", "--window", id, "Escape"});  // a quick tap: pressed and released at once
     ASSERT_TRUE(p->WaitEnd(20)) << p->Output();
     EXPECT_EQ(p->status, 0);
+    EXPECT_NE(p->Output().find("message\n"), std::string::npos) << "the program's message function saw the key";
     EXPECT_NE(p->Output().find("exit\n"), std::string::npos);
     EXPECT_NE(Log().find("-End On Line\n0\n"), std::string::npos) << Log();
 }

@@ -244,6 +244,31 @@ TEST_F(Window, RateZeroGivesTwoMsFramesAndARecreatedWindowKeepsTheContext) {
     EXPECT_NE(log.find("WIN32 init video"), log.rfind("WIN32 init video")) << "both creations are logged";
 }
 
+TEST_F(Window, MultisamplingTakesTheLargestCountTheDisplayOffersUpToTheRequest) {
+    ASSERT_TRUE(gMeridian->CreateWindowAndContext(nullptr, 640, 480, 0, 60, 8));
+    gMeridian->EnterWindowedMode();
+    // The test display (llvmpipe) refuses 8 samples and takes a halved count.
+    EXPECT_TRUE(gMeridian->samples == 4 || gMeridian->samples == 2 || gMeridian->samples == 1 ||
+                gMeridian->samples == 8) << gMeridian->samples;
+    GLint buffers = 0, samples = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_EQ(samples, gMeridian->samples) << "the renderer records what the context has";
+    EXPECT_EQ(buffers, 1);
+    ClearScreen(0x00FF00);
+    EXPECT_EQ(ReadWindow().At(320, 240), kGreen);
+}
+
+TEST_F(Window, FrameTimeIsTheTimeBetweenTheLastTwoShowScreens) {
+    ResetShowTimes(100.0);
+    EXPECT_EQ(GetFrameTime(), 1.0) << "no time between them counts as 1 ms";
+    EXPECT_EQ(AllowEscape(5), 1);
+    for (int i = 0; i < 4; ++i) ShowScreen();
+    double t = GetFrameTime();
+    EXPECT_GT(t, 12.0) << "60 frames a second";
+    EXPECT_LT(t, 60.0);
+}
+
 TEST_F(Window, FullScreenWithoutSuchAModeFallsBackToAWindow) {
     // The test display has one mode, 1024 x 768: 640 x 480 cannot be set.
     EXPECT_FALSE(gMeridian->EnterFullScreenMode());

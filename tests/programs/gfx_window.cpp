@@ -4,8 +4,8 @@
 //   noescape  the same with Escape disallowed
 //   pausable  built without debug tracking, so losing focus pauses it
 //   hidden    reports whether its window is visible when the main routine starts
-// It prints "pause" and "resume" from its event functions and "frames" once
-// the loop runs.
+// It prints "pause" and "resume" from its event functions, "message" when its
+// message function first runs, and "frames" once the loop runs.
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +18,15 @@ bool Asked(const char* word) { return strstr(CommandLine().c_str(), word) != nul
 void OnPause() {
     printf("pause\n");
     fflush(stdout);
+}
+
+// Called for each waiting window message before it is handled.
+int gMessages = 0;
+void OnMessage() {
+    if (++gMessages == 1) {
+        printf("message\n");
+        fflush(stdout);
+    }
 }
 
 void OnResume() {
@@ -49,4 +58,4 @@ int32_t ProgramMain() {
 }
 
 const FunctionEntry FunctionTable[] = {
-    {OnPause, "ZTX_ON_PAUSE"}, {OnResume, "ZTX_ON_RESUME"}, {nullptr, nullptr}};
+    {OnPause, "ZTX_ON_PAUSE"}, {OnResume, "ZTX_ON_RESUME"}, {OnMessage, "ZTX_WIN32_MSG"}, {nullptr, nullptr}};
