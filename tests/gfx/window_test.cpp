@@ -269,6 +269,17 @@ TEST_F(Window, FrameTimeIsTheTimeBetweenTheLastTwoShowScreens) {
     EXPECT_LT(t, 60.0);
 }
 
+TEST_F(Window, NotifiedScreenSizeIsRecordedAndLoggedWithoutRecreatingAnything) {
+    HostWindow window = gMeridian->window;
+    NotifyScreenSize(800, 600);
+    EXPECT_NE(Log().find("ztx_notify_screen_size 800x600\n"), std::string::npos) << Log();
+    double w, h;
+    GetDesktopSize(&w, &h);
+    EXPECT_EQ(std::pair(w, h), std::pair(800.0, 600.0));
+    EXPECT_EQ(std::pair(gMeridian->width, gMeridian->height), std::pair(800, 600));
+    EXPECT_EQ(gMeridian->window, window);
+}
+
 TEST_F(Window, FullScreenWithoutSuchAModeFallsBackToAWindow) {
     // The test display has one mode, 1024 x 768: 640 x 480 cannot be set.
     EXPECT_FALSE(gMeridian->EnterFullScreenMode());
