@@ -2,8 +2,6 @@
 // same run: Dim of 5,000,000 empty strings, and 1,000,000 appends of a short
 // string. Each measurement is repeated and the best time kept; the ratio is
 // RtArray time / vector time.
-//
-// Depends on: runtime/core/rt_array.h.
 #include <chrono>
 #include <cstdio>
 #include <string>

@@ -4,8 +4,6 @@
 // Reads 1,000,000 lines of about 70 bytes with EndOfFile/ReadLine (stdio:
 // fgets), and writes 5,000,000 lines with WriteLine (stdio: fputs of the text
 // and CR LF). Best of a few repetitions; prints times and ratios.
-//
-// Depends on: runtime/files/file_channels.h, POSIX clock.
 #include <time.h>
 #include <unistd.h>
 

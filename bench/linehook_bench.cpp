@@ -1,11 +1,12 @@
 // linehook_bench.cpp - cost of the per-line hook against a plain call.
 //
-// Every source line of every program calls LineHook. Without a debugger the
-// program stays in stepping mode, so each line takes the "stop" path (fill the
-// block, one flag read, back); after a debugger's "run" lines take the no-stop
-// path (two comparisons and the breakpoint scan). Both are measured against a
-// non-inlined call of an empty function with the same arguments, in the same
-// run; the figure is the ratio of the times (best of several rounds).
+// Every source line of every program calls LineHook. Without a debugger a line
+// only records where the program is (one flag read, two stores); under a
+// debugger after its "run", lines take the no-stop path (two comparisons and
+// the breakpoint scan). Both are measured, called through a pointer as the
+// empty function is, against a non-inlined call of an empty function with the
+// same arguments, in the same run; the figure is the ratio of the times (best
+// of several rounds).
 //
 //   build/linehook_bench [lines]
 #include <chrono>
@@ -48,9 +49,10 @@ int main(int argc, char** argv) {
     const int rounds = 5;
 
     double base = Best(EmptyHook, lines, &frame, rounds);
-    // Without a debugger: first line stops, then stepping keeps every line on the stop path.
+    // Without a debugger.
     double stepping = Best(LineHook, lines, &frame, rounds);
-    // After "run" with no breakpoints: the no-stop path.
+    // Under a debugger (its socket absent), after "run" with no breakpoints: the no-stop path.
+    gDebug.watched = true;
     gDebug.block.command = kRun;
     gDebug.block.breakNext = 1;
     LineHook(0, 0, &frame);

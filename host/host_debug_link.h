@@ -4,8 +4,6 @@
 // stream socket. Each debug-output string is one message: a 4-byte little-endian
 // length, then the bytes. After sending, the program waits for one byte back;
 // while it waits, the debugger reads and writes its memory.
-//
-// Depends on: POSIX sockets.
 #pragma once
 
 #include <cstddef>

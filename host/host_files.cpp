@@ -96,6 +96,36 @@ int HostOpenExclusive(const char* path, HostOpenMode mode, HostOpenError* error,
     return fd;
 }
 
+int HostOpenOwnedForAppend(const char* path, HostOpenError* error) {
+    *error = kHostOk;
+    if (!path || !*path || gHeld.count >= kMaxHeld) { *error = kHostNotFound; return -1; }
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(path, kFlags);
+    if (fd < 0 && errno == ENOENT) fd = open(path, kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+        // A link (ELOOP), a pipe without reader (ENXIO), a file of another
+        // user we may not write (EACCES), a folder (EISDIR): not ours.
+        *error = (errno == ELOOP || errno == ENXIO || errno == EACCES || errno == EISDIR || errno == EPERM)
+                     ? kHostDenied
+                     : kHostNotFound;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        close(fd);
+        *error = kHostDenied;
+        return -1;
+    }
+    if (IsHeld(st.st_dev, st.st_ino)) {
+        close(fd);
+        *error = kHostShared;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, O_APPEND);  // writes to a regular file may block as usual
+    gHeld.files[gHeld.count++] = HeldFile{fd, st.st_dev, st.st_ino};
+    return fd;
+}
+
 int HostCloseExclusive(int fd) {
     for (int i = 0; i < gHeld.count; ++i) {
         if (gHeld.files[i].fd == fd) {

@@ -5,8 +5,6 @@
 // table is refused like a sharing violation. "Delete, then create anew" touches
 // regular files, links and empty folders only; devices, pipes and sockets are
 // opened as they are.
-//
-// Depends on: POSIX only.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +27,13 @@ enum HostOpenError {
 // symbolic link (files in shared folders), and a created file is created
 // exclusively.
 int HostOpenExclusive(const char* path, HostOpenMode mode, HostOpenError* error, bool noFollow = false);
+// Opens a file in a folder other users can write to, for appending: never
+// through a link and never blocking (a pipe planted there has no reader), and
+// only when it is a regular file owned by this user; a missing file is created
+// exclusively. Held in the table like HostOpenExclusive's files. -1 with *error:
+// kHostDenied when something else stands at the path (the caller should write
+// elsewhere), kHostShared when held already, kHostNotFound otherwise.
+int HostOpenOwnedForAppend(const char* path, HostOpenError* error);
 // Closes a descriptor opened by HostOpenExclusive and drops it from the table.
 int HostCloseExclusive(int fd);
 // Removes what the path names for a re-create: an empty folder, a file or a link;

@@ -1,7 +1,10 @@
 // host_paths.cpp - path conversion, temporary folder and executable path on Linux.
 #include "host/host_paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +34,38 @@ const char* HostTempFolder() {
     if (folder[n - 1] != '/') folder[n++] = '/';
     folder[n] = 0;
     return folder;
+}
+
+namespace {
+
+// Makes the folder when missing; true when it is then a real folder (not a
+// link) owned by this user.
+bool OwnFolder(const char* path, mode_t mode) {
+    mkdir(path, mode);
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+}
+
+}  // namespace
+
+const char* HostPrivateFolder() {
+    static char folder[kPathMax];
+    char base[kPathMax];
+    const char* cache = getenv("XDG_CACHE_HOME");
+    const char* home = getenv("HOME");
+    if (cache && cache[0] == '/') {
+        if (snprintf(base, sizeof base, "%s", cache) >= static_cast<int>(sizeof base)) return nullptr;
+    } else if (home && home[0] == '/') {
+        if (snprintf(base, sizeof base, "%s/.cache", home) >= static_cast<int>(sizeof base)) return nullptr;
+    } else {
+        return nullptr;
+    }
+    if (snprintf(folder, sizeof folder, "%s/zentrix/", base) >= static_cast<int>(sizeof folder) - 16) return nullptr;
+    mkdir(base, 0700);  // the cache folder itself may be new
+    folder[strlen(folder) - 1] = 0;
+    bool ok = OwnFolder(folder, 0700);
+    strcat(folder, "/");
+    return ok ? folder : nullptr;
 }
 
 const char* HostExePath() {

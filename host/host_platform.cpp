@@ -249,10 +249,6 @@ int32_t HostBatteryPercentIn(const char* powerSupplyFolder) {
 
 int32_t HostBatteryPercent() { return HostBatteryPercentIn("/sys/class/power_supply"); }
 
-int32_t HostScreenDpi() { return 96; }
-
-bool HostGlFunctionKnown(const char* /*name*/) { return false; }
-
 uint16_t LanguageIdFromLocaleName(const char* name) {
     if (!name || !*name) return kEnglishUnitedStates;
     // language[_territory][.codeset][@modifier]

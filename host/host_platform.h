@@ -1,12 +1,10 @@
 // host_platform.h - what Linux tells the engine about the machine and the user:
-// special folders, the file-system id of "/", battery charge, screen DPI, the
-// user-interface language and the OpenGL function lookup.
+// special folders, the file-system id of "/", battery charge and the
+// user-interface language.
 //
 // Folders come back with "/" separators and no trailing "/", written into a
 // kPathMax buffer; a function returns false (and out = "") when the platform
 // cannot tell or the path would not fit.
-//
-// Depends on: host/host_paths.h, POSIX (statvfs, mkdir, opendir).
 #pragma once
 
 #include <cstddef>
@@ -32,14 +30,6 @@ uint32_t HostFileSystemId();
 // "type" is "Battery" and that has a readable "capacity". -1 when unknown.
 int32_t HostBatteryPercent();
 int32_t HostBatteryPercentIn(const char* powerSupplyFolder);
-
-// Horizontal dots per inch of the screen. There is no display yet, so this is
-// the standard 96; the window module answers it from the display once it exists.
-int32_t HostScreenDpi();
-
-// Whether the OpenGL context knows the extension function `name` (case kept).
-// There is no context yet: the window module answers this once it exists.
-bool HostGlFunctionKnown(const char* name);
 
 // The user-interface language as a Windows language identifier, from the first
 // set and non-empty of LC_ALL, LC_MESSAGES and LANG.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then the same tests in an
-# AddressSanitizer + UndefinedBehaviorSanitizer build. Ends with CTest's summary
-# and fails when any test fails.
+# Checks the layer rules, then builds and runs every test: the normal build,
+# then the same tests in an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Ends with CTest's summary and fails when any test fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+bash tools/check-layers.sh
 bash tools/install-deps.sh
 jobs=$(nproc)
 

@@ -6,13 +6,12 @@
 // the random seed, the window mode, the working folder set to the executable's
 // folder, the first cleared and presented frame, the 2D state; at the end, the
 // file channels closed and the renderer destroyed.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "app/frame/frame.h"
 #include "engine/gfx/meridian.h"
+#include "host/host_folders.h"
 #include "host/host_paths.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/files/file_channels.h"
@@ -65,7 +64,7 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
     LogText("getexe\n");                           // step 15
     TakeExeFolder();
     LogText("cd\n");
-    if (chdir(gFrame.exeFolder.c_str()) != 0) { /* the folder stays as it was */ }
+    if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* the folder stays as it was */ }
     char text[kPathMax + 32];
     snprintf(text, sizeof text, "exepath=curdir= %s\n", gFrame.exeFolder.c_str());
     LogText(text);
@@ -92,7 +91,7 @@ void EngineShutdown() {
         return;
     }
     LogText("Shut down ZTX\n");
-    if (chdir(gFrame.exeFolder.c_str()) != 0) { /* keep going */ }   // step 4
+    if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* keep going */ }   // step 4
     CloseAllChannels();                            // step 5
     GfxShutdown();                                 // steps 10 and 12
     LogText("ztx is shut down\n");                 // step 13

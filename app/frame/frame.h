@@ -1,25 +1,17 @@
-// frame.h - process entry, project settings, engine start-up/shutdown and the
-// loop runner. The compiled program supplies ProgramSetup, ProgramMain and its
-// FunctionTable.
+// frame.h - the frame around a compiled program: the process entry, engine
+// start-up and shutdown, the loop runner and the command line. The compiled
+// program supplies ProgramSetup, ProgramMain and its FunctionTable, and fills
+// in gSettings in ProgramSetup.
 //
-// Depends on: runtime/core/rt_string.h, runtime/diag.
+// The frame is the top of the engine: the runtime and the engine modules reach
+// it only through the handlers it registers at start-up (the end of the
+// program, the hooks run before the debugger stops the program).
 #pragma once
 
 #include <cstdint>
 
+#include "runtime/core/project_settings.h"
 #include "runtime/core/rt_string.h"
-
-struct ProjectSettings {
-    RtString projectName;
-    int32_t screenWidth;
-    int32_t screenHeight;
-    int32_t fullScreen;
-    int32_t pointerHidden;
-    int32_t framesPerSecond;
-    int32_t multisample;
-    int32_t debugMode;
-};
-extern ProjectSettings gSettings;
 
 struct FunctionEntry {
     void (*function)();

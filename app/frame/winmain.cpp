@@ -1,14 +1,28 @@
-// winmain.cpp - the frame's entry, project settings, the loop runner and the
-// command-line commands.
+// winmain.cpp - the frame's entry, the loop runner and the command-line commands.
 #include <cstring>
 
 #include "app/frame/frame.h"
+#include "runtime/diag/debug.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
-#include "host/host_debug_link.h"
+#include "runtime/files/file_channels.h"
 
-ProjectSettings gSettings;
 FrameState gFrame;
+
+namespace {
+
+void LeaveLoop() { RunLoop(RtString()); }
+
+void LeavePause() { gFrame.paused = false; }
+
+// The frame's part in what the runtime does at the end and at a debugger stop.
+void RegisterFrameHandlers() {
+    SetEndHandlers(EndHandlers{LeaveLoop, EngineShutdown});
+    DebugAddStopHook(ChannelsFlushAll);
+    DebugAddStopHook(LeavePause);
+}
+
+}  // namespace
 
 void (*FindFunction(const char* name, uint32_t length))() {
     for (const FunctionEntry* e = FunctionTable; e->function; ++e) {
@@ -40,7 +54,8 @@ void RunLoop(const RtString& name) {
 
 int32_t WinMain(void* instance, void* /*previous*/, const char* /*commandTail*/, int32_t showCommand) {
     // The command line was built by the process entry (SetCommandLine).
-    HostDebugAttach();
+    RegisterFrameHandlers();
+    DebugAttach();
     ProgramSetup();
     EngineStartup(instance, showCommand, gSettings.projectName.c_str());
     gError.lastErrorCode = 0;

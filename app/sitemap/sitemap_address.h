@@ -1,8 +1,6 @@
 // sitemap_address.h - what the sitemap builder checks and changes in an address
 // before it goes into a sitemap: blanks around it, the scheme prefix, the
 // limits a sitemap places on a location, and XML escaping.
-//
-// Depends on: runtime/core/rt_string.h.
 #pragma once
 
 #include <cstdint>

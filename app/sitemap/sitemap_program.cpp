@@ -19,16 +19,14 @@
 //
 // Depends on: app/frame, runtime/core (strings, arrays, Mod), runtime/diag,
 // runtime/files (channels, KillFile, IniOpen), runtime/platform (PlatformInfo).
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/frame/frame.h"
 #include "app/sitemap/sitemap_address.h"
+#include "host/host_folders.h"
 #include "runtime/core/numbers.h"
 #include "runtime/core/rt_array.h"
 #include "runtime/diag/debug.h"
@@ -112,9 +110,9 @@ const char* FolderText() {
 
 // Why a file could not be opened, in words.
 const char* OpenFailureText(const char* path, bool forWriting) {
-    struct stat st;
-    if (stat(path, &st) != 0) return forWriting ? strerror(errno) : "no such file";
-    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    HostFileInfo info;
+    if (!HostPathInfo(path, &info)) return forWriting ? HostErrorText(info.error) : "no such file";
+    if (info.kind == kHostNodeFolder) return "it is a folder";
     return forWriting ? "it cannot be written" : "it cannot be read";
 }
 

@@ -53,20 +53,16 @@ bool ReadDriverNote(char (&text)[2048]) {
 
 void GfxSetFrameHooks(const GfxFrameHooks& hooks) { gGfx.hooks = hooks; }
 
-namespace {
-const PlatformInfoDisplay kDisplayAnswers = {GlFunctionKnown, GfxDisplayDpi};
-}  // namespace
-
 bool GfxStartVideo() {
     if (!gGfx.videoStarted) gGfx.videoStarted = HostVideoStart();
-    if (gGfx.videoStarted) SetPlatformInfoDisplay(&kDisplayAnswers);
+    if (gGfx.videoStarted) SetDisplayAnswers({GfxDisplayDpi, GlFunctionKnown});
     return gGfx.videoStarted;
 }
 
 void GfxShutdown() {
     delete gMeridian;
     gMeridian = nullptr;
-    SetPlatformInfoDisplay(nullptr);
+    SetDisplayAnswers({nullptr, nullptr});
     if (gGfx.videoStarted) HostVideoStop();
     gGfx.videoStarted = false;
     gGfx.rendererFetched = false;

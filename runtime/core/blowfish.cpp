@@ -2,8 +2,7 @@
 // string commands built on it: Encrypt (ECB, zero padding, little-endian
 // halves, lower-case hex out) and Decrypt (the inverse).
 //
-// Depends on: runtime/core/blowfish.h, blowfish_pi_tables.inc, rt_string.h,
-// runtime/diag/errors.h (a text too long to encrypt is out of memory, 7).
+// A text too long to encrypt is the out-of-memory error (7).
 #include "runtime/core/blowfish.h"
 
 #include <cstring>

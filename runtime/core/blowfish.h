@@ -5,7 +5,7 @@
 // Halves are plain 32-bit values here; the byte order in which a caller reads
 // them from a block is the caller's business (Encrypt reads them little-endian).
 //
-// Depends on: blowfish_pi_tables.inc (initial state from the digits of pi).
+// The initial state comes from the digits of pi (blowfish_pi_tables.inc).
 #pragma once
 
 #include <cstddef>

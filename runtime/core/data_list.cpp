@@ -6,8 +6,6 @@
 // text by atoi / atof / as it is, a number by truncation toward zero / as it is
 // / by the runtime's double-to-text rule. Reading with no list, or past its
 // last item, is fatal error 20.
-//
-// Depends on: runtime/core/numbers.h, runtime/diag/errors.h.
 #include <cstdlib>
 
 #include "runtime/core/numbers.h"

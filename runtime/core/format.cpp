@@ -8,8 +8,7 @@
 // treated as "not given" (six decimals), as the C library does for a
 // precision passed as an argument.
 //
-// Depends on: runtime/core/numbers.h, runtime/core/rt_string.h (Reserve,
-// FixLength), runtime/diag/errors.h (code 7 for text that cannot be held).
+// Text that cannot be held is error 7.
 #include <cinttypes>
 #include <cstdio>
 

@@ -6,8 +6,7 @@
 // digits, "e", sign and at least three exponent digits; trailing zeros go; a
 // lone ".0" becomes "0" and a trailing "." is removed.
 //
-// Depends on: runtime/core/rt_string.h, the C library's correctly rounded
-// "%.*e" / "%.*f" formatting.
+// The digits come from the C library's correctly rounded "%.*e" / "%.*f" formatting.
 #include <cmath>
 #include <cstdio>
 #include <cstring>

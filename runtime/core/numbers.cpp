@@ -1,8 +1,5 @@
 // numbers.cpp - math in degrees, remainders, rounding, Max/Min, character
 // codes and the length of a number's text.
-//
-// Depends on: runtime/core/numbers.h, runtime/core/rt_string.h (number text),
-// the C math library.
 #include "runtime/core/numbers.h"
 
 #include <cmath>

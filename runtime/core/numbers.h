@@ -1,7 +1,5 @@
 // numbers.h - math in degrees, integer and floating remainders, the ISAAC
 // random generator, fixed-width formatting, character codes and inline data.
-//
-// Depends on: runtime/core/rt_string.h, runtime/diag/errors.h.
 #pragma once
 
 #include <cstdint>

@@ -17,8 +17,6 @@
 // that of any standard ISAAC seeded with the same 256 words (the batch a
 // standard implementation generates right after its initialisation is the
 // batch of the first Random).
-//
-// Depends on: runtime/core/numbers.h.
 #include <cstring>
 
 #include "runtime/core/numbers.h"

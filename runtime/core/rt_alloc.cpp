@@ -14,26 +14,17 @@
 // see each one.
 #include "runtime/core/rt_alloc.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
+#include "host/host_memory.h"
+#include "host/host_process.h"
 #include "runtime/diag/errors.h"
 
 namespace {
 
 constexpr size_t kHugeBytes = size_t{8} << 20;
-constexpr size_t kHugePage = size_t{2} << 20;
-
-void* AllocLarge(size_t bytes) {
-    void* p = nullptr;
-    if (posix_memalign(&p, kHugePage, bytes) != 0) return nullptr;
-    madvise(p, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
-    return p;
-}
 
 // ---- the small-block pool ---------------------------------------------------
 
@@ -70,9 +61,8 @@ constexpr bool kPoolEnabled = true;
 
 bool ReserveRange() {
     gPool.tried = true;
-    void* p = mmap(nullptr, kReserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) return false;
-    madvise(p, kReserve, MADV_HUGEPAGE);
+    void* p = HostReserveRange(kReserve);
+    if (!p) return false;
     gPool.base = static_cast<char*>(p);
     gPool.next = gPool.base;
     gPool.end = gPool.base + kReserve;
@@ -129,14 +119,14 @@ void* RtAlloc(size_t bytes) {
     if (gFaults.failCount > 0 && bytes >= gFaults.minBytes) {
         --gFaults.failCount;
     } else if (bytes >= kHugeBytes) {
-        p = AllocLarge(bytes);
+        p = HostAllocHugeAligned(bytes);
     } else {
         if (kPoolEnabled && bytes <= kSmallMax) p = PoolAlloc(bytes);
         if (!p) p = malloc(bytes ? bytes : 1);
     }
     if (p) return p;
     FatalError(kErrOutOfMemory);
-    _exit(kErrOutOfMemory);  // an end was already under way: never hand out nothing
+    HostExitNow(kErrOutOfMemory);  // an end was already under way: never hand out nothing
 }
 
 void RtFree(void* p) noexcept {

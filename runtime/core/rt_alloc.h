@@ -3,8 +3,6 @@
 // RtAlloc never returns null: a failed allocation is fatal error 7, and the
 // program ends (if an end is already in progress the process exits at once with
 // status 7 rather than hand out no memory).
-//
-// Depends on: runtime/diag/errors.h.
 #pragma once
 
 #include <cstddef>

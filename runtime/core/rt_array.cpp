@@ -15,10 +15,6 @@
 // allocated elements, then the RtString records. Growing relocates the records
 // bytewise (an RtString holds no pointer to itself), so string buffers are
 // never copied.
-//
-// Depends on: runtime/core/rt_array.h, runtime/core/rt_alloc.h,
-// runtime/core/numbers.h (FormatInteger), runtime/diag/errors.h,
-// runtime/diag/debug.h (DebugOutput).
 #include "runtime/core/rt_array.h"
 
 #include <algorithm>

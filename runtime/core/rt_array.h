@@ -14,13 +14,11 @@
 // exactly total elements. A string array's allocation carries a 32-bit count
 // of allocated elements directly in front of the first element.
 //
-// Indexing: a negative first index counts from the end. An index in a
-// dimension whose size is not positive must be 0 (that dimension has one
-// position), so no valid index reaches outside the storage. A bad index writes
-// the bounds report and ends the program with code 9.
-//
-// Depends on: runtime/core/rt_string.h, runtime/core/rt_alloc.h,
-// runtime/core/numbers.h (FormatInteger), runtime/diag (errors, DebugOutput).
+// Indexing: a negative first index counts from the end. An index in a later
+// dimension of size 0 must be 0 (an unused dimension has one position); in a
+// dimension of negative size no index is valid. So no valid index reaches
+// outside the storage. A bad index writes the bounds report and ends the
+// program with code 9.
 #pragma once
 
 #include <cstddef>
@@ -105,9 +103,11 @@ T& ArrayIndexFault(RtArray<T, G>& a, int32_t i0, int32_t i1, int32_t i2, int32_t
 
 // ---- tested element access ---------------------------------------------------
 namespace rt_array_detail {
-// Index valid in a dimension of this size: 0..size-1, or only 0 when size <= 0.
+// Index valid in a later dimension of this size: 0..size-1; only 0 when the
+// size is 0 (unused); none when the size is negative.
 inline bool InDim(int32_t i, int32_t size) {
-    return static_cast<uint32_t>(i) < static_cast<uint32_t>(size > 0 ? size : 1);
+    uint32_t positions = size == 0 ? 1u : (size < 0 ? 0u : static_cast<uint32_t>(size));
+    return static_cast<uint32_t>(i) < positions;
 }
 }  // namespace rt_array_detail
 

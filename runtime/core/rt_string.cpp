@@ -1,9 +1,7 @@
 // rt_string.cpp - RtString storage, the + family, the comparison family, Len
 // and Mid.
 //
-// Depends on: runtime/core/rt_alloc.h (buffers), runtime/core/number_text.cpp
-// (numbers to text), runtime/diag/errors.h (a string that cannot be held is
-// the out-of-memory condition, fatal error 7).
+// A string that cannot be held is the out-of-memory condition, fatal error 7.
 #include "runtime/core/rt_string.h"
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "runtime/core/rt_alloc.h"
+#include "runtime/diag/check.h"
 #include "runtime/diag/errors.h"
 
 char g_rtEmptyBuffer[16];
@@ -22,6 +21,14 @@ inline uint32_t ZLen(const char* z) { return z ? static_cast<uint32_t>(strlen(z)
 // Longest text a string can hold: length, terminator and the 16-byte rounding
 // of the capacity must all fit the 32-bit capacity field.
 constexpr uint64_t kMaxLength = UINT32_MAX - 16;
+
+// The shared empty block holds nothing; an owned buffer has a capacity in
+// 16-byte steps above the length; the text is always followed by a zero byte.
+bool StringValid(const RtString& s) {
+    if (!s.buffer) return false;
+    if (IsShared(s)) return s.capacity == 0 && s.length == 0 && s.buffer[0] == 0;
+    return s.capacity % 16 == 0 && s.length < s.capacity && s.buffer[s.length] == 0;
+}
 
 }  // namespace
 
@@ -44,6 +51,7 @@ void Reserve(RtString& s, uint32_t n, bool keep) {
     if (!IsShared(s)) RtFree(s.buffer);
     s.buffer = fresh;
     s.capacity = static_cast<uint32_t>(cap);
+    ZTX_ASSERT(s.capacity % 16 == 0 && s.capacity > n);
 }
 
 void Release(RtString& s) noexcept {
@@ -75,6 +83,7 @@ void Assign(RtString& s, const char* bytes, uint32_t n) {
     memmove(s.buffer, bytes, n);
     s.buffer[n] = 0;
     s.length = n;
+    ZTX_ASSERT(StringValid(s));
 }
 
 void Append(RtString& s, const char* bytes, uint32_t n) {
@@ -99,6 +108,7 @@ void Append(RtString& s, const char* bytes, uint32_t n) {
     }
     s.length = old + n;
     s.buffer[s.length] = 0;
+    ZTX_ASSERT(StringValid(s));
 }
 
 char* WritableBuffer(RtString& s, uint32_t n) {
@@ -259,6 +269,16 @@ RtString Concat(double a, const char* b) { return JoinNumberLeft(a, b, ZLen(b));
 
 int CompareZ(const char* a, const char* b) noexcept {
     return strcmp(a ? a : "", b ? b : "");  // strcmp compares as unsigned char
+}
+int CompareNoCaseZ(const char* a, const char* b) noexcept {
+    auto fold = [](const char* p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    };
+    if (!a) a = "";
+    if (!b) b = "";
+    for (; *a && fold(a) == fold(b); ++a, ++b) {}
+    return fold(a) - fold(b);
 }
 int EqualZ(const char* a, const char* b) { return CompareZ(a, b) == 0; }
 int LessZ(const char* a, const char* b) { return CompareZ(a, b) < 0; }

@@ -6,7 +6,7 @@
 // shrinks while the string lives. Bytes may be zero inside the text: Len and the
 // ordering comparisons stop at the first zero, everything else uses the length.
 //
-// Depends on: runtime/diag (out-of-memory is fatal error 7).
+// A string that cannot be held is fatal error 7 (out of memory).
 #pragma once
 
 #include <cstddef>
@@ -104,6 +104,8 @@ RtString Concat(double a, const char* b);
 // as unsigned values. String with number: the string becomes a number first
 // (atof for float/double, atoi for int32, ParseInt64 for int64).
 int CompareZ(const char* a, const char* b) noexcept;  // <0, 0, >0 as unsigned bytes
+// As CompareZ with the ASCII letters A-Z taken as a-z (names in listings and INI files).
+int CompareNoCaseZ(const char* a, const char* b) noexcept;
 #define ZTX_RT_COMPARE_DECL(OP)                                   \
     int operator OP(const RtString& a, const RtString& b);        \
     int operator OP(const RtString& a, const char* b);            \

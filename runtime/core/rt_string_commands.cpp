@@ -6,8 +6,7 @@
 // InStr and RevInStr work on the bytes before the first zero (as Len counts);
 // every other command here works on the stored length.
 //
-// Depends on: runtime/core/rt_string.h, runtime/core/rt_alloc.h, the C library's
-// multibyte conversion (wide text).
+// Wide text goes through the C library's multibyte conversion.
 #include <climits>
 #include <cstdlib>
 #include <cstring>

@@ -3,8 +3,6 @@
 //
 // Invalid percent escapes and invalid UTF-8 are never rejected: each rule below
 // says what a byte becomes, so any input gives a defined result.
-//
-// Depends on: runtime/core/rt_string.h.
 #include <cstring>
 
 #include "runtime/core/rt_string.h"

@@ -10,13 +10,12 @@
 // lines), 48 (globals), 56 (locals). DebugVariable is 24 bytes: name address,
 // type code, padding, storage address. A table is a 32-bit count, 4 bytes of
 // padding, then the entries; "globals"/"locals" point at the first entry.
-//
-// Depends on: runtime/diag/errors.h, runtime/diag/end_program.h, host/host_debug_link.h.
 #pragma once
 
 #include <cstdint>
 
 #include "runtime/core/rt_string.h"
+#include "runtime/diag/errors.h"
 
 enum DebugTypeCode : int32_t {
     kDebugNumber = 0,        // double
@@ -75,11 +74,28 @@ struct DebugState {
     uint32_t breaks;  // lines that took the stop path (a debugger sees them as breaks)
     int32_t breakpointFiles[kMaxBreakpoints];
     int32_t breakpointLines[kMaxBreakpoints];
+    bool watched;  // a debugger was attached at start-up: lines go through the stepping state
 };
 extern DebugState gDebug;
 extern DebugVariableTable gDebugGlobals;
 
-void LineHook(int32_t file, int32_t line, DebugVariableTable* frame);
+// Connects to the debugger that started the program, if any (start-up).
+void DebugAttach();
+// Runs `hook` before every stop in the debugger (channels write what they hold
+// back, the frame leaves its pause). A hook is added once; up to eight.
+void DebugAddStopHook(void (*hook)());
+
+// The line hook's path under a debugger: breakpoints, stepping, stops.
+void DebugWatchedLine(int32_t file, int32_t line, DebugVariableTable* frame);
+
+// Generated code calls this before every line. Without a debugger it only
+// records where the program is.
+inline void LineHook(int32_t file, int32_t line, DebugVariableTable* frame) {
+    gError.currentFile = file;
+    gError.currentLine = line;
+    if (!gDebug.watched) [[likely]] return;
+    DebugWatchedLine(file, line, frame);
+}
 void DebuggerBreak(DebugBlock* block);
 // "TX" + text to an attached debugger; nothing otherwise.
 void DebugOutput(const RtString& text);

@@ -1,12 +1,10 @@
 // end_program.cpp - the orderly end of the program, its end command and assertions.
 #include "runtime/diag/end_program.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 
-#include "app/frame/frame.h"
+#include "host/host_process.h"
+#include "runtime/core/project_settings.h"
 #include "runtime/diag/debug.h"
 #include "runtime/diag/errors.h"
 
@@ -14,6 +12,7 @@ namespace {
 struct EndState {
     bool inProgress;
     int32_t exitStatus;
+    EndHandlers handlers;
 };
 EndState gEnd;
 
@@ -23,6 +22,8 @@ void LogNumber(int32_t v) {
     LogText(text);
 }
 }  // namespace
+
+void SetEndHandlers(const EndHandlers& handlers) { gEnd.handlers = handlers; }
 
 bool EndInProgress() { return gEnd.inProgress; }
 int32_t ExitStatus() { return gEnd.exitStatus; }
@@ -41,15 +42,15 @@ void EndProgram() {
         LogNumber(gError.currentLine);
         LogNumber(gError.currentFile);
     }
-    EngineShutdown();
+    if (gEnd.handlers.shutdown) gEnd.handlers.shutdown();
     fputs("exit\n", stdout);
     fflush(stdout);
     fflush(stderr);
-    exit(gEnd.exitStatus);
+    HostExit(gEnd.exitStatus);
 }
 
 void StopProgram() {
-    RunLoop(RtString());
+    if (gEnd.handlers.leaveLoop) gEnd.handlers.leaveLoop();
     RuntimeError(0);
     EndProgram();
 }

@@ -1,13 +1,20 @@
 // end_program.h - the single way out of a program, its end command, assertions
 // and the engine log file.
 //
-// Depends on: runtime/diag/errors.h, app/frame (EngineShutdown, RunLoop,
-// ProjectSettings), host/host_paths.h (temporary folder).
+// The frame above the runtime takes part in the end through handlers it
+// registers at start-up: leaving the running loop (the end command) and the
+// engine shutdown (every orderly end).
 #pragma once
 
 #include <cstdint>
 
-// Ends the process: end record in the log (debug builds), engine shutdown,
+struct EndHandlers {
+    void (*leaveLoop)();  // the end command leaves the running loop; may be null
+    void (*shutdown)();   // engine shutdown before the process exits; may be null
+};
+void SetEndHandlers(const EndHandlers& handlers);
+
+// Ends the process: end record in the log (debug mode), the shutdown handler,
 // "exit" on standard output, exit status 0 after a normal end or the fatal
 // error's code. Returns only when an end is already in progress.
 void EndProgram();
@@ -17,7 +24,7 @@ bool EndInProgress();
 int32_t ExitStatus();
 void SetFatalExitStatus(int32_t code);
 
-// The program's end command: RunLoop(""), RuntimeError(0), EndProgram.
+// The program's end command: the leave-loop handler, RuntimeError(0), EndProgram.
 void StopProgram();
 // Nothing for a non-zero value; otherwise "Assertion: Value = 0\n" to the
 // debugger, error 21 and the end of the program.

@@ -4,8 +4,6 @@
 // Commands report a failure with RuntimeError(code); a fatal failure calls
 // FatalError(code), which records it, remembers it as the process's exit status
 // and ends the program through EndProgram.
-//
-// Depends on: runtime/core/rt_string.h, runtime/diag/end_program.h.
 #pragma once
 
 #include <cstdint>

@@ -1,23 +1,43 @@
-// line_hook.cpp - per-line tracking, breakpoints, stepping and the debugger's
-// variable tables.
+// line_hook.cpp - per-line tracking, breakpoints, stepping, the hooks run
+// before the program stops in the debugger, and the debugger's variable tables.
 //
-// Without a debugger the program still takes the "stop" path on every line (the
-// break-next flag starts at 1000 and stepping stays on), but that path only
-// fills the block and reads one flag: no allocation, no system call.
+// Without a debugger nobody can see the stepping state, so the hook only
+// records the line: one flag read and two stores. With a debugger the break-next
+// flag starts at 1000, so the program stops on its first line and steps from there.
 #include <cstdint>
 #include <cstdio>
 
+#include "host/host_debug_link.h"
+#include "runtime/diag/check.h"
 #include "runtime/diag/debug.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
-#include "app/frame/frame.h"
-#include "host/host_debug_link.h"
-#include "runtime/files/file_channels.h"
 
 // Constant-initialised: valid before any global of the program registers.
 DebugState gDebug = {
-    {0, 0, 0, 1000, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr}, 0, 0, 0, {}, {}};
+    {0, 0, 0, 1000, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr}, 0, 0, 0, {}, {}, false};
 DebugVariableTable gDebugGlobals = {};
+
+namespace {
+constexpr int kMaxStopHooks = 8;
+struct StopHooks {
+    void (*hooks[kMaxStopHooks])();
+    int count;
+};
+StopHooks gStopHooks;
+}  // namespace
+
+void DebugAddStopHook(void (*hook)()) {
+    for (int i = 0; i < gStopHooks.count; ++i)
+        if (gStopHooks.hooks[i] == hook) return;
+    ZTX_ASSERT(gStopHooks.count < kMaxStopHooks);
+    if (gStopHooks.count < kMaxStopHooks) gStopHooks.hooks[gStopHooks.count++] = hook;
+}
+
+void DebugAttach() {
+    HostDebugAttach();
+    gDebug.watched = gDebuggerAttached;
+}
 
 void DebugProgramInit() {
     ++gDebug.callDepth;
@@ -67,9 +87,7 @@ inline void FinishBreak(DebugBlock& b) {
 }
 }  // namespace
 
-void LineHook(int32_t file, int32_t line, DebugVariableTable* frame) {
-    gError.currentFile = file;
-    gError.currentLine = line;
+void DebugWatchedLine(int32_t file, int32_t line, DebugVariableTable* frame) {
     DebugBlock& b = gDebug.block;
     bool stop = b.breakNext != 0 || (b.command != 0 && gDebug.callDepth <= gDebug.stepTargetDepth);
     if (!stop) {
@@ -104,13 +122,12 @@ void LineHook(int32_t file, int32_t line, DebugVariableTable* frame) {
 
 void DebuggerBreak(DebugBlock* block) {
     if (!gDebuggerAttached) return;
-    // Written lines reach the disk before anyone can look at them while we wait.
-    ChannelsFlushAll();
+    // Written lines reach the disk (and the like) before anyone can look while we wait.
+    for (int i = 0; i < gStopHooks.count; ++i) gStopHooks.hooks[i]();
     char message[32];
     int n = snprintf(message, sizeof message, "BP%llx",
                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(block)));
     HostDebugSend(message, static_cast<size_t>(n));
-    gFrame.paused = false;
 }
 
 void DebugOutput(const RtString& text) {

@@ -1,34 +1,59 @@
 // log.cpp - ErrorLog.txt in the temporary folder.
 //
 // The folder is shared with other users, so the log is never opened, created or
-// removed through a symbolic link, and a new log is created exclusively.
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
+// removed through a symbolic link, a new log is created exclusively, and it is
+// written only when it is a regular file of this user's: a pipe planted there
+// would stall every run, and a file another user made writable would receive
+// this user's log. When something else stands there the log moves, for the
+// rest of the run, to the user's private folder (HostPrivateFolder).
 #include <cstdio>
 #include <cstring>
 
 #include "host/host_files.h"
+#include "host/host_folders.h"
 #include "host/host_paths.h"
+#include "host/host_process.h"
 #include "runtime/diag/end_program.h"
 
+namespace {
+
+struct LogState {
+    bool usePrivate;  // the shared place is taken by something not ours
+    char path[kPathMax];
+};
+LogState gLog;
+
+// Switches to the private place; false when there is none.
+bool MoveLogToPrivateFolder() {
+    if (gLog.usePrivate || !HostPrivateFolder()) return false;
+    gLog.usePrivate = true;
+    return true;
+}
+
+void RemoveLogFile(const char* path) {
+    HostFileInfo info;
+    if (!HostLinkInfo(path, &info)) return;
+    if (info.kind == kHostNodeFolder) HostRemoveFolder(path);
+    else HostRemoveFile(path);  // removes a link itself, never what it points at
+}
+
+}  // namespace
+
 const char* LogPath() {
-    static char path[kPathMax];
-    snprintf(path, sizeof path, "%sErrorLog.txt", HostTempFolder());
-    return path;
+    const char* folder = gLog.usePrivate ? HostPrivateFolder() : HostTempFolder();
+    snprintf(gLog.path, sizeof gLog.path, "%sErrorLog.txt", folder ? folder : HostTempFolder());
+    return gLog.path;
 }
 
 void LogText(const char* text) {
     if (!text) text = "NULL";
-    const char* path = LogPath();
     for (int attempt = 0; attempt < 5; ++attempt) {
         HostOpenError error;
-        int fd = HostOpenExclusive(path, kHostOpenAlways, &error, /*noFollow=*/true);
-        if (fd < 0) continue;
-        lseek(fd, 0, SEEK_END);
+        int fd = HostOpenOwnedForAppend(LogPath(), &error);
+        if (fd < 0) {
+            if (error == kHostDenied) MoveLogToPrivateFolder();
+            continue;
+        }
         HostWriteAll(fd, text, strlen(text));
         HostCloseExclusive(fd);
         return;
@@ -36,21 +61,12 @@ void LogText(const char* text) {
 }
 
 void LogRestart() {
-    const char* path = LogPath();
-    struct stat st;
-    if (lstat(path, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) rmdir(path);
-        else unlink(path);  // removes a link itself, never what it points at
-    }
+    gLog.usePrivate = false;
+    RemoveLogFile(LogPath());
+    // What another user left there cannot be removed from a shared folder.
+    HostFileInfo info;
+    if (HostLinkInfo(LogPath(), &info) && MoveLogToPrivateFolder()) RemoveLogFile(LogPath());
     LogText("Start new log...\n");
 }
 
-void OpenDebugConsole() {
-    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;  // no controlling terminal
-    fflush(stdout);
-    dup2(fd, STDIN_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
-    clearerr(stdin);
-}
+void OpenDebugConsole() { HostAttachTerminal(); }

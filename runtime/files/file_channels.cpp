@@ -11,20 +11,16 @@
 // Per disk channel the buffer tracks `pointer`, the file pointer the platform
 // would have (writes move it, the tracked `position` does not), and `kernel`,
 // where the descriptor's own offset stands, so a seek is made only when needed.
-//
-// Depends on: runtime/files/file_channels.h, runtime/files/memory_files.h,
-// runtime/diag/errors.h, runtime/diag/end_program.h, runtime/core/rt_alloc.h,
-// host/host_files.h, host/host_paths.h.
 #include "runtime/files/file_channels.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "host/host_files.h"
 #include "host/host_paths.h"
+#include "host/host_process.h"
 #include "runtime/core/rt_alloc.h"
+#include "runtime/diag/check.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
 #include "runtime/files/memory_files.h"
@@ -81,6 +77,18 @@ ChannelBuffer* NewBuffer(int64_t pointer, bool readOnly) {
     return io;
 }
 
+// A record is closed (nothing held), on disk (a descriptor and its buffer) or on
+// a memory file (its bytes, no buffer). Held-back writes start at the buffer's
+// start and end at the file pointer.
+bool RecordStateValid(const FileChannel& record) {
+    bool disk = record.diskHandle >= 0;
+    if (disk != (record.io != nullptr) || (disk && record.memoryData)) return false;
+    const ChannelBuffer* io = record.io;
+    if (!io) return true;
+    if (io->length < 0 || io->length > kBufferBytes) return false;
+    return !io->writing || (!io->readOnly && io->pointer == io->start + io->length);
+}
+
 void FreeBuffer(ChannelBuffer* io) {
     if (!io) return;
     RtFree(io->data);
@@ -107,6 +115,7 @@ void DropReadAhead(ChannelBuffer* io) {
 // Writes the held-back bytes. Afterwards the buffer is an empty read-ahead at
 // the pointer, whatever the result.
 bool FlushRecord(FileChannel& record) {
+    ZTX_ASSERT(RecordStateValid(record));
     ChannelBuffer* io = record.io;
     if (!io || !io->writing) return true;
     bool ok = true;
@@ -356,7 +365,10 @@ bool OpenWriteRecord(FileChannel& record, const RtString& path, bool append) {
 // Channel check for every command but OpenFile and EndOfFile: a number above 7
 // is fatal error 7.
 FileChannel* Channel(uint32_t channel) {
-    if (channel < static_cast<uint32_t>(kChannelCount)) return &gChannels[channel];
+    if (channel < static_cast<uint32_t>(kChannelCount)) {
+        ZTX_ASSERT(RecordStateValid(gChannels[channel]));
+        return &gChannels[channel];
+    }
     FatalError(kErrBadChannel);
     return nullptr;
 }
@@ -426,7 +438,7 @@ struct ChannelTableGuard {
         }
         if (!failed) return;
         fflush(nullptr);
-        _exit(ExitStatus() != 0 ? ExitStatus() : kErrNoSuchFile);
+        HostExitNow(ExitStatus() != 0 ? ExitStatus() : kErrNoSuchFile);
     }
 };
 ChannelTableGuard gGuard;

@@ -8,8 +8,6 @@
 // Reads may read ahead (a file a channel holds cannot change under it); writes
 // may be held back until the next command that could observe the file, the end
 // of the program, or a full buffer; ChannelsFlushAll is that flush point.
-//
-// Depends on: runtime/core/rt_string.h, runtime/diag/errors.h, host/host_files.h.
 #pragma once
 
 #include <cstdint>

@@ -1,36 +1,25 @@
-// filesystem.cpp - file and folder commands on POSIX: existence, delete, make
-// folder, working folder, copy, listing, time, size, the file dialog (zenity as
-// a separate process) and slash conversion.
+// filesystem.cpp - file and folder commands: existence, delete, make folder,
+// working folder, copy, listing, time, size, the file dialog and slash
+// conversion.
 //
-// Depends on: runtime/files/filesystem.h, runtime/files/file_channels.h,
-// runtime/files/memory_files.h, runtime/core/rt_alloc.h, runtime/diag/errors.h,
-// host/host_paths.h, host/host_files.h; zenity at run time for FileRequester (optional).
+// The file dialog is zenity run as a separate process; without it the dialog
+// answers as cancelled.
 #include "runtime/files/filesystem.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <utility>
+#include <ctime>
 
+#include "host/host_clock.h"
 #include "host/host_files.h"
+#include "host/host_folders.h"
 #include "host/host_paths.h"
-#include "runtime/core/rt_alloc.h"
+#include "host/host_process.h"
+#include "runtime/core/rt_list.h"
 #include "runtime/diag/errors.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/files/memory_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -50,18 +39,18 @@ bool IsMemoryName(const RtString& name) { return IsMemoryFileName(name.c_str());
 // Pipes and sockets cannot be opened for reading without blocking or failing;
 // commands that open a file refuse them up front.
 bool IsStreamNode(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    HostFileInfo info;
+    return HostPathInfo(path, &info) && info.kind == kHostNodeStream;
 }
 
 // Opens an existing file for reading with no sharing and takes its status.
-bool StatHeldOpen(const RtString& path, struct stat* st) {
+bool StatHeldOpen(const RtString& path, HostFileInfo* info) {
     char host[kPathMax];
     if (!ToHostPath(path, host) || IsStreamNode(host)) return false;
     HostOpenError error;
     int fd = HostOpenExclusive(host, kHostOpenRead, &error);
     if (fd < 0) return false;
-    bool ok = fstat(fd, st) == 0;
+    bool ok = HostOpenInfo(fd, info);
     HostCloseExclusive(fd);
     return ok;
 }
@@ -69,7 +58,7 @@ bool StatHeldOpen(const RtString& path, struct stat* st) {
 // The working folder with a trailing "/" (empty when it does not fit).
 RtString WorkingFolder() {
     char folder[kPathMax];
-    if (!getcwd(folder, sizeof folder)) return RtString();
+    if (!HostWorkingFolder(folder)) return RtString();
     size_t n = strlen(folder);
     if (n == 0 || folder[n - 1] != '/') {
         if (n + 1 >= sizeof folder) return RtString();
@@ -91,57 +80,27 @@ void SlashesForward(RtString& text) {
         if (text.buffer[i] == '\\') text.buffer[i] = '/';
 }
 
-// ---- name list for the listing ---------------------------------------------
+// ---- names for the listing ---------------------------------------------------
 
-// Growable list of names: room for 512, then the next multiple of 128 above
-// the count needed.
-struct NameList {
-    RtString* items = nullptr;
-    uint32_t count = 0;
-    uint32_t capacity = 0;
+// ASCII letters folded, then byte order for names equal but for case, so that
+// the listing is the same on every run.
+bool NameBefore(const RtString& a, const RtString& b) {
+    int c = CompareNoCaseZ(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : strcmp(a.c_str(), b.c_str()) < 0;
+}
 
-    NameList() = default;
-    NameList(const NameList&) = delete;
-    NameList& operator=(const NameList&) = delete;
-    ~NameList() {
-        for (uint32_t i = 0; i < count; ++i) items[i].~RtString();
-        RtFree(items);
-    }
+void SortNames(RtList<RtString>& names) { std::sort(names.items, names.items + names.count, NameBefore); }
 
-    void Add(const char* name) {
-        if (count == capacity) Grow(count + 1);
-        new (&items[count]) RtString(name);
-        ++count;
-    }
-
-    void Grow(uint32_t needed) {
-        uint32_t room = std::max<uint32_t>(512, (needed / 128 + 1) * 128);
-        RtString* next = static_cast<RtString*>(RtAlloc(sizeof(RtString) * room));
-        for (uint32_t i = 0; i < count; ++i) {
-            new (&next[i]) RtString(std::move(items[i]));
-            items[i].~RtString();
-        }
-        RtFree(items);
-        items = next;
-        capacity = room;
-    }
-
-    // Case-insensitive order; names equal but for case fall back to byte order
-    // so that the listing is the same on every run.
-    void Sort() {
-        std::sort(items, items + count, [](const RtString& a, const RtString& b) {
-            int c = strcasecmp(a.c_str(), b.c_str());
-            return c != 0 ? c < 0 : strcmp(a.c_str(), b.c_str()) < 0;
-        });
-    }
+struct Listing {
+    const char* pattern;
+    RtList<RtString> folders;
+    RtList<RtString> files;
 };
 
-// A folder entry, following symbolic links (a link to a folder lists as a folder).
-bool IsFolderEntry(int folderFd, const struct dirent* entry) {
-    if (entry->d_type == DT_DIR) return true;
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
-    struct stat st;
-    return fstatat(folderFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+void ListEntry(void* context, const char* name, bool isFolder) {
+    Listing& listing = *static_cast<Listing*>(context);
+    if (isFolder) listing.folders.Append(RtString(name));
+    else if (FilePatternMatch(listing.pattern, name)) listing.files.Append(RtString(name));
 }
 
 // ---- file dialog -------------------------------------------------------------
@@ -187,45 +146,6 @@ struct DialogArguments {
     }
 };
 
-// Runs the dialog program and collects what it prints (at most kPathMax bytes
-// are kept; *overflow reports more). Returns the exit status, or -1 when the
-// program could not be started.
-int RunDialog(char** argv, char* out, size_t* outLength, bool* overflow) {
-    *outLength = 0;
-    *overflow = false;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (rc != 0) {
-        close(pipeFds[0]);
-        return -1;
-    }
-    char chunk[512];
-    for (;;) {
-        ssize_t r = read(pipeFds[0], chunk, sizeof chunk);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        size_t take = std::min(static_cast<size_t>(r), kPathMax - *outLength);
-        memcpy(out + *outLength, chunk, take);
-        *outLength += take;
-        if (take < static_cast<size_t>(r)) *overflow = true;
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 // ---- existence, delete, make folder -------------------------------------------
@@ -233,33 +153,33 @@ int RunDialog(char** argv, char* out, size_t* outLength, bool* overflow) {
 int32_t DoesFileExist(const RtString& path) {
     ChannelsFlushAll();
     char host[kPathMax];
-    struct stat st;
-    if (!ToHostPath(path, host) || stat(host, &st) != 0) return 0;
-    return S_ISDIR(st.st_mode) ? 0 : 1;
+    HostFileInfo info;
+    if (!ToHostPath(path, host) || !HostPathInfo(host, &info)) return 0;
+    return info.kind == kHostNodeFolder ? 0 : 1;
 }
 
 int32_t DoesDirExist(const RtString& path) {
     ChannelsFlushAll();
     char host[kPathMax];
-    struct stat st;
-    if (!ToHostPath(path, host) || stat(host, &st) != 0) return 0;
-    return S_ISDIR(st.st_mode) ? 1 : 0;
+    HostFileInfo info;
+    if (!ToHostPath(path, host) || !HostPathInfo(host, &info)) return 0;
+    return info.kind == kHostNodeFolder ? 1 : 0;
 }
 
 int32_t KillFile(const RtString& path) {
     ChannelsFlushAll();
     char host[kPathMax];
-    struct stat st;
-    if (!ToHostPath(path, host) || lstat(host, &st) != 0) return 0;
-    int rc = S_ISDIR(st.st_mode) ? rmdir(host) : unlink(host);
-    return rc == 0 ? 1 : 0;
+    HostFileInfo info;
+    if (!ToHostPath(path, host) || !HostLinkInfo(host, &info)) return 0;
+    bool done = info.kind == kHostNodeFolder ? HostRemoveFolder(host) : HostRemoveFile(host);
+    return done ? 1 : 0;
 }
 
 int32_t CreateDir(const RtString& path) {
     ChannelsFlushAll();
     char host[kPathMax];
     if (!ToHostPath(path, host)) return 0;
-    return mkdir(host, 0777) == 0 ? 1 : 0;
+    return HostMakeFolder(host) ? 1 : 0;
 }
 
 // ---- working folder -------------------------------------------------------------
@@ -274,7 +194,7 @@ double SetCurrentDir(RtString& path) {
     ClearError();
     SlashesForward(path);
     char host[kPathMax];
-    if (!ToHostPath(path, host) || chdir(host) != 0) {
+    if (!ToHostPath(path, host) || !HostSetWorkingFolder(host)) {
         RuntimeError(kErrNoSuchFile);
         return 0;
     }
@@ -316,11 +236,11 @@ void CopyFile(const RtString& source, const RtString& destination) {
         }
     }
     // A destination that is a device or pipe was written as it is and stays.
-    struct stat st;
-    bool regular = fstat(to, &st) == 0 && S_ISREG(st.st_mode);
+    HostFileInfo info;
+    bool regular = HostOpenInfo(to, &info) && info.kind == kHostNodeFile;
     ChannelClose(from);
     HostCloseExclusive(to);
-    if (!complete && regular) unlink(destinationHost);
+    if (!complete && regular) HostRemoveFile(destinationHost);
 }
 
 // ---- listing --------------------------------------------------------------------------
@@ -349,23 +269,17 @@ bool FilePatternMatch(const char* pattern, const char* name) {
 
 double GetFileList(const RtString& pattern, RtArray<RtString>& names) {
     ChannelsFlushAll();
-    NameList folders;
-    NameList files;
+    Listing listing;
+    listing.pattern = pattern.c_str();
     RtString here = WorkingFolder();
-    DIR* folder = here.empty() ? nullptr : opendir(here.c_str());
-    if (!folder) {
+    if (here.empty() || !HostListFolder(here.c_str(), ListEntry, &listing)) {
         Redim(names, 0, 0, 0, 0);
         return 0;
     }
-    while (const struct dirent* entry = readdir(folder)) {
-        if (IsFolderEntry(dirfd(folder), entry))
-            folders.Add(entry->d_name);
-        else if (FilePatternMatch(pattern.c_str(), entry->d_name))
-            files.Add(entry->d_name);
-    }
-    closedir(folder);
-    folders.Sort();
-    files.Sort();
+    RtList<RtString>& folders = listing.folders;
+    RtList<RtString>& files = listing.files;
+    SortNames(folders);
+    SortNames(files);
     int32_t total = static_cast<int32_t>(folders.count + files.count);
     Redim(names, total, 0, 0, 0);
     for (uint32_t i = 0; i < folders.count; ++i) names.At(static_cast<int32_t>(i)) = folders.items[i];
@@ -379,14 +293,9 @@ double GetFileList(const RtString& pattern, RtArray<RtString>& names) {
 RtString FileTime(const RtString& path) {
     ChannelsFlushAll();
     ClearError();
-    struct stat st;
-    struct tm local;
-    time_t seconds = 0;
-    bool ok = !IsMemoryName(path) && StatHeldOpen(path, &st);
-    if (ok) {
-        seconds = st.st_mtime;
-        ok = localtime_r(&seconds, &local) != nullptr;
-    }
+    HostFileInfo info;
+    std::tm local;
+    bool ok = !IsMemoryName(path) && StatHeldOpen(path, &info) && HostCalendar(info.modified, false, &local);
     if (!ok) {
         RuntimeError(kErrNoSuchFile);
         return RtString();
@@ -408,12 +317,12 @@ int64_t FileSize(const RtString& path) {
         RuntimeError(kErrNoSuchFile);
         return 0;
     }
-    struct stat st;
-    if (!StatHeldOpen(path, &st)) {
+    HostFileInfo info;
+    if (!StatHeldOpen(path, &info)) {
         RuntimeError(kErrNoSuchFile);
         return 0;
     }
-    return static_cast<int64_t>(st.st_size);
+    return info.size;
 }
 
 // ---- file dialog -------------------------------------------------------------------------
@@ -421,7 +330,7 @@ int64_t FileSize(const RtString& path) {
 RtString FileRequester(int32_t openFlag, const RtString& filter) {
     ChannelsFlushAll();
     char folder[kPathMax];
-    bool haveFolder = getcwd(folder, sizeof folder) != nullptr;
+    bool haveFolder = HostWorkingFolder(folder);
 
     DialogArguments args;
     args.Add("zenity");
@@ -433,10 +342,10 @@ RtString FileRequester(int32_t openFlag, const RtString& filter) {
     char chosen[kPathMax];
     size_t length = 0;
     bool overflow = false;
-    int status = RunDialog(args.Build(), chosen, &length, &overflow);
+    int32_t status = HostRunCapture(args.Build(), chosen, sizeof chosen, &length, &overflow);
 
     // The dialog runs in its own process; put the working folder back all the same.
-    if (haveFolder && chdir(folder) != 0) { /* the folder is gone; nothing to restore */ }
+    if (haveFolder && !HostSetWorkingFolder(folder)) { /* the folder is gone; nothing to restore */ }
 
     while (length > 0 && (chosen[length - 1] == '\n' || chosen[length - 1] == '\r')) --length;
     if (status != 0 || overflow || length == 0) return RtString(kNoFile);

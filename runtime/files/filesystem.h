@@ -7,10 +7,6 @@
 // is refused: the command fails (code 3 where the command reports errors).
 // Every command first flushes held-back channel writes (ChannelsFlushAll), so
 // what a program wrote is on disk before anything looks at it.
-//
-// Depends on: runtime/core/rt_string.h, runtime/core/rt_array.h,
-// runtime/files/file_channels.h, runtime/diag/errors.h, host/host_paths.h,
-// host/host_files.h.
 #pragma once
 
 #include <cstdint>

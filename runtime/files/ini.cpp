@@ -5,12 +5,7 @@
 // stores a cut-off key or value, which would later be written back as if it
 // were the real one. Write-back deletes the file and creates it anew with
 // CR LF lines, in one pass through a small buffer.
-//
-// Depends on: runtime/files/ini.h, runtime/files/file_channels.h,
-// runtime/files/memory_files.h, host/host_files.h, host/host_paths.h.
 #include "runtime/files/ini.h"
-
-#include <strings.h>
 
 #include <cstring>
 
@@ -35,13 +30,13 @@ const char* SkipGaps(const char* p) {
 
 int32_t FindSection(const IniState& ini, const RtString& name) {
     for (uint32_t i = 0; i < ini.sections.count; ++i)
-        if (strcasecmp(ini.sections.items[i].name.c_str(), name.c_str()) == 0) return static_cast<int32_t>(i);
+        if (CompareNoCaseZ(ini.sections.items[i].name.c_str(), name.c_str()) == 0) return static_cast<int32_t>(i);
     return -1;
 }
 
 int32_t FindEntry(const IniSection& section, const RtString& key) {
     for (uint32_t i = 0; i < section.entries.count; ++i)
-        if (strcasecmp(section.entries.items[i].key.c_str(), key.c_str()) == 0) return static_cast<int32_t>(i);
+        if (CompareNoCaseZ(section.entries.items[i].key.c_str(), key.c_str()) == 0) return static_cast<int32_t>(i);
     return -1;
 }
 

@@ -1,6 +1,4 @@
 // memory_files.cpp - the registry of memory blocks that may be opened by name.
-//
-// Depends on: runtime/files/memory_files.h, runtime/core/rt_alloc.h.
 #include "runtime/files/memory_files.h"
 
 #include <cinttypes>

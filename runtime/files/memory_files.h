@@ -5,8 +5,6 @@
 // blocks that runtime code has registered here and not yet unregistered can be
 // named: a name whose address and size do not match a live registered block is
 // not found, so a program can never make a channel read arbitrary memory.
-//
-// Depends on: runtime/core/rt_string.h.
 #pragma once
 
 #include <cstdint>

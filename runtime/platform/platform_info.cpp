@@ -2,15 +2,15 @@
 // "LOCALE" and "ID".
 #include "runtime/platform/platform_info.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <ctime>
 
+#include "host/host_clock.h"
 #include "host/host_files.h"
+#include "host/host_folders.h"
 #include "host/host_paths.h"
 #include "host/host_platform.h"
 #include "runtime/core/numbers.h"
@@ -19,15 +19,16 @@
 
 namespace {
 
-struct ProgramTexts {
-    const char* stamp;
+struct PlatformState {
+    const char* stamp;  // the program's build texts
     const char* hostId;
     const char* version;
+    DisplayAnswers display;
 };
-ProgramTexts gProgramTexts = {"", "", ""};
-const PlatformInfoDisplay* gDisplayAnswers = nullptr;
+PlatformState gPlatform = {"", "", "", {nullptr, nullptr}};
 
 constexpr const char* kNoData = "NO_DATA";
+constexpr int32_t kStandardDpi = 96;
 constexpr const char* kDeviceIdLastResort = "FA17ED";
 constexpr const char* kDeviceIdFile = "/zentrix.deviceid";
 
@@ -50,9 +51,8 @@ void AppendHexLsbFirst(RtString& out, uint32_t v) {
 // ---- "TIME" -----------------------------------------------------------------------
 
 RtString DateTimeText(bool utc) {
-    time_t now = time(nullptr);
     std::tm parts;
-    if ((utc ? gmtime_r(&now, &parts) : localtime_r(&now, &parts)) == nullptr) return RtString(kNoData);
+    if (!HostCalendar(HostWallSeconds(), utc, &parts)) return RtString(kNoData);
     return FormatDateTime(parts);
 }
 
@@ -177,7 +177,7 @@ RtString ReadDeviceIdFile(const char* path) {
 RtString MakeDeviceId() {
     uint32_t c1 = static_cast<uint32_t>(rand()) & 0x7FFF;
     uint32_t v1 = (c1 << 16) | (RandomWord() & 32767);
-    uint32_t v2 = static_cast<uint32_t>(time(nullptr));
+    uint32_t v2 = static_cast<uint32_t>(HostWallSeconds());
     uint32_t r3 = RandomWord() & 32767;
     uint32_t v3 = (r3 << 16) | (static_cast<uint32_t>(rand()) & 0x7FFF);
     uint32_t r4 = RandomWord() & 32767;
@@ -195,17 +195,19 @@ bool WriteDeviceIdFile(const char* path, const RtString& id) {
     if (fd < 0) return false;
     bool ok = HostWriteAll(fd, id.buffer, id.length);
     HostCloseExclusive(fd);
-    if (!ok) unlink(path);
+    if (!ok) HostRemoveFile(path);
     return ok;
 }
 
 }  // namespace
 
 void SetProgramBuildTexts(const char* stamp, const char* hostId, const char* version) {
-    gProgramTexts.stamp = stamp ? stamp : "";
-    gProgramTexts.hostId = hostId ? hostId : "";
-    gProgramTexts.version = version ? version : "";
+    gPlatform.stamp = stamp ? stamp : "";
+    gPlatform.hostId = hostId ? hostId : "";
+    gPlatform.version = version ? version : "";
 }
+
+void SetDisplayAnswers(const DisplayAnswers& answers) { gPlatform.display = answers; }
 
 RtString FormatDateTime(const std::tm& t) {
     char text[96];
@@ -245,8 +247,8 @@ RtString FolderAnswer(bool ok, const char* folder) { return RtString(ok ? folder
 
 // "0" after logging the missing function, "1" when the context knows it.
 RtString GlExtensionAnswer(const RtString& name) {
-    bool known = gDisplayAnswers ? gDisplayAnswers->glFunctionKnown(name.c_str()) : HostGlFunctionKnown(name.c_str());
-    if (known) return RtString("1");
+    if (gPlatform.display.glFunctionKnown && gPlatform.display.glFunctionKnown(name.c_str()))
+        return RtString("1");
     size_t n = strlen(name.c_str());
     RtString line("ext: ");
     Append(line, name.buffer, static_cast<uint32_t>(n));
@@ -259,8 +261,6 @@ RtString GlExtensionAnswer(const RtString& name) {
 RtString NumberAnswer(int32_t v) { return RtString(v); }
 
 }  // namespace
-
-void SetPlatformInfoDisplay(const PlatformInfoDisplay* provider) { gDisplayAnswers = provider; }
 
 RtString PlatformInfo(RtString& key) {
     RtString asWritten(key);
@@ -276,15 +276,15 @@ RtString PlatformInfo(RtString& key) {
         int32_t charge = HostBatteryPercent();
         return NumberAnswer(charge < 0 || charge > 100 ? 100 : charge);
     }
-    if (key == "COMPILED") return RtString(gProgramTexts.stamp);
-    if (key == "HOSTID") return RtString(gProgramTexts.hostId);
-    if (key == "VERSION") return RtString(gProgramTexts.version);
+    if (key == "COMPILED") return RtString(gPlatform.stamp);
+    if (key == "HOSTID") return RtString(gPlatform.hostId);
+    if (key == "VERSION") return RtString(gPlatform.version);
     if (key == "LOCALE") return LocaleCodeOfLanguageId(HostUiLanguageId());
     if (key == "DOCUMENTS") return FolderAnswer(HostDocumentsFolder(folder), folder);
     if (key == "APPDATA") return FolderAnswer(HostAppDataFolder(folder), folder);
     if (key == "TEMP") return RtString(HostTempFolder());
     if (key == "DPI") {
-        int32_t dpi = gDisplayAnswers ? gDisplayAnswers->screenDpi() : HostScreenDpi();
+        int32_t dpi = gPlatform.display.screenDpi ? gPlatform.display.screenDpi() : kStandardDpi;
         return NumberAnswer(dpi < 96 ? 96 : dpi);
     }
     return RtString(kNoData);

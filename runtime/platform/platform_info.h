@@ -1,9 +1,9 @@
 // platform_info.h - PlatformInfo: text answers about the machine and the program
 // by key ("TIME", "LOCALE", "APPDATA", "ID", ...), and the program's build texts.
 //
-// Depends on: runtime/core/rt_string.h, runtime/core/numbers.h (RandomWord),
-// runtime/platform/timer.h, runtime/diag (LogText), host/host_platform.h,
-// host/host_files.h, host/host_paths.h.
+// The questions only a display can answer ("DPI", "GLEXT:") go to the answers
+// the window module registers; until then they get the answers of a machine
+// without a display (96 dots per inch, no extension functions).
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,13 @@
 // "NO_DATA"; no key raises a runtime error.
 RtString PlatformInfo(RtString& key);
 
-// Questions that only the graphics module can answer ("GLEXT:", "DPI"); it
-// registers its answers once the display is open and withdraws them (null)
-// when it closes. Until then the machine's defaults answer.
-struct PlatformInfoDisplay {
-    bool (*glFunctionKnown)(const char* name);  // name as written, case kept
-    int32_t (*screenDpi)();                     // 0 when unknown
+// Answers registered by the module that owns the display; a null entry keeps
+// the answer of a machine without a display.
+struct DisplayAnswers {
+    int32_t (*screenDpi)();                      // horizontal dots per inch
+    bool (*glFunctionKnown)(const char* name);   // the context knows the function
 };
-void SetPlatformInfoDisplay(const PlatformInfoDisplay* provider);
+void SetDisplayAnswers(const DisplayAnswers& answers);
 
 // The compiled program's build stamp ("Mar  5 2021-07:04:09"), host identifier
 // (eight lower-case hex digits) and version text ("000.001"), given by its

@@ -4,8 +4,6 @@
 // counts from the moment engine start-up recorded. The clock is the monotonic
 // clock read as a microsecond counter (the high-resolution path); when that
 // cannot be read it falls back to a 32-bit millisecond tick that wraps.
-//
-// Depends on: POSIX clock_gettime.
 #pragma once
 
 #include <cstdint>

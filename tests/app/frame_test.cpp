@@ -98,4 +98,21 @@ TEST(FrameStartup, EachRunSeedsTheGeneratorDifferently) {
     EXPECT_NE(first.out, second.out);
 }
 
+// A write past the file-size limit fails like any other write: the file
+// commands report it and the program ends with status 3, not killed by the
+// limit's signal without a word.
+TEST(FileSizeLimit, AWritePastTheLimitEndsWithStatusThreeAndAMessage) {
+    TempDir dir, tmp;
+    std::string exe = dir / "linkatlasbuilder";
+    std::filesystem::copy_file(BuiltProgram("linkatlasbuilder"), exe);
+    std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+    std::string list;
+    for (int i = 0; i < 2000; ++i) list += "example.com/page" + std::to_string(i) + "\n";
+    WriteFile(dir / "urllist.txt", list);
+    RunResult r = ztx_test::Run({"/bin/sh", "-c", "ulimit -f 64 && exec \"$0\"", exe}, dir.path,
+                                {"TMPDIR=" + tmp.path});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -185,6 +185,24 @@ TEST(ArrayAccessDeathTest, BadIndexReportsAndEndsWithNine) {
     EXPECT_EXIT(At(never, 0)++, ::testing::ExitedWithCode(9), "");
 }
 
+TEST(ArrayAccessDeathTest, ADimensionOfNegativeSizeHasNoValidIndex) {
+    RtArray<int32_t> a;
+    Dim(a, 3, -2);
+    EXPECT_EXIT(At(a, 0, 0)++, ::testing::ExitedWithCode(9), "bounds: \\[   3\\]\naccess: \\[   0\\]\n");
+    EXPECT_EXIT(At(a, 0, 1)++, ::testing::ExitedWithCode(9), "bounds: ");
+    RtArray<double> b;
+    Dim(b, 2, 2, -1);
+    EXPECT_EXIT(At(b, 1, 1, 0) += 1, ::testing::ExitedWithCode(9), "bounds: ");
+    RtArray<RtString> c;
+    Dim(c, 2, 1, 1, -3);
+    EXPECT_EXIT(At(c, 0, 0, 0, 0) = "x", ::testing::ExitedWithCode(9), "bounds: ");
+    // A dimension of size 0 is unused: its single position 0 stays valid.
+    RtArray<int32_t> d;
+    Dim(d, 3, 0, 2);
+    At(d, 2, 0, 1) = 7;
+    EXPECT_EQ(At(d, 2, 0, 1), 7);
+}
+
 TEST(ArrayRedim, KeepsWhatFitsOfTheFirstTwoDimensions) {
     RtArray<RtString> a;
     Dim(a, 3, 2);

@@ -1,9 +1,6 @@
 // blowfish_test.cpp - the block cipher against the published ECB vectors and
 // against OpenSSL's implementation, and Encrypt / Decrypt round trips and
 // rejections.
-//
-// Depends on: runtime/core/blowfish.h, runtime/core/rt_string.h, OpenSSL
-// libcrypto (an independent implementation of the same cipher).
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/blowfish.h>
 

@@ -1,9 +1,6 @@
 // rt_string_test.cpp - RtString storage rules, number text, the + and
 // comparison families, and the string commands (search, replace, trims, case,
 // hex, URL, UTF-8, wide text).
-//
-// Depends on: runtime/core/rt_string.h, runtime/core/rt_alloc.h (allocation
-// failure hook), gtest.
 #include <gtest/gtest.h>
 
 #include <clocale>

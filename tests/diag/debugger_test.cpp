@@ -5,9 +5,6 @@
 // that lines which must not appear do not). prog_debug_basic's source lines are
 // listed at the top of tests/programs/debug_basic.cpp: main runs 1..9 and calls
 // AddUp (lines 20..23) from line 5.
-//
-// Depends on: tests/support/test_util.h (Run, TempDir, BuiltProgram), the
-// programs ztxdbg, prog_debug_basic and prog_debug_broken.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,13 +1,15 @@
 // diag_test.cpp - error state and texts, the line hook's stepping rules, the
 // variable tables, the end of the program and the log.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/frame/frame.h"
+#include "runtime/core/project_settings.h"
+#include "runtime/diag/check.h"
 #include "runtime/diag/debug.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
@@ -29,6 +31,19 @@ TEST(ErrorText, FormatsTheCodeAndItsText) {
     }
     ClearError();
     EXPECT_EQ(std::string(ErrorText().c_str()), "0000 success");
+}
+
+// Checked in the sanitizer build; not even evaluated in the release build.
+TEST(InvariantCheckDeathTest, BrokenInvariantAbortsOnlyWhereChecksAreOn) {
+    int evaluated = 0;
+    ZTX_ASSERT(++evaluated == 1);
+#if defined(ZTX_CHECKS)
+    EXPECT_EQ(evaluated, 1);
+    EXPECT_DEATH(ZTX_ASSERT(evaluated == 2), "invariant broken: evaluated == 2");
+#else
+    EXPECT_EQ(evaluated, 0);
+    ZTX_ASSERT(evaluated == 2);  // off: passes silently
+#endif
 }
 
 TEST(RuntimeErrorState, RecordsTheLineAndCodeZeroStillMovesTheErrorLine) {
@@ -76,8 +91,9 @@ TEST(DebugTable, NeverWritesPastItsLastEntry) {
     EXPECT_EQ(table->count, kDebugTableSize);
 }
 
-// The hook's stop decisions, seen through its count of breaks and the stepping
-// state (no debugger is attached in this test, so a stop returns at once).
+// The hook's stop decisions under a debugger, seen through its count of breaks
+// and the stepping state (the debugger's socket is absent in this test, so a
+// stop returns at once).
 struct LineHookFixture : ::testing::Test {
     DebugVariableTable frame{};
     void SetUp() override {
@@ -85,7 +101,9 @@ struct LineHookFixture : ::testing::Test {
         gDebug.block.breakNext = 1000;
         gDebug.callDepth = 2;
         gDebug.stepTargetDepth = 0;
+        gDebug.watched = true;
     }
+    void TearDown() override { gDebug.watched = false; }
     // Runs the hook for one line; true when the line took the stop path.
     bool Stops(int32_t line, int32_t file = 0) {
         uint32_t before = gDebug.breaks;
@@ -137,10 +155,56 @@ TEST_F(LineHookFixture, StepOutAtDepthTwoStopsOnlyAtBreakpoints) {
     gDebug.block.breakpointCount = 0;
 }
 
+TEST_F(LineHookFixture, UnwatchedTheHookOnlyRecordsTheLine) {
+    gDebug.watched = false;
+    gDebug.block.stopRequest = 1;  // would end the program on a watched line
+    gDebug.breakpointFiles[0] = 0;
+    gDebug.breakpointLines[0] = 8;
+    gDebug.block.breakpointCount = 1;
+    EXPECT_FALSE(Stops(8));
+    EXPECT_EQ(gDebug.block.breakNext, 1000);
+    EXPECT_EQ(gDebug.stepTargetDepth, 0);
+    gDebug.block.stopRequest = 0;
+    gDebug.block.breakpointCount = 0;
+}
+
 TEST_F(LineHookFixture, WithoutADebuggerTheBlockIsNotTouched) {
     EXPECT_TRUE(Stops(9));
     EXPECT_EQ(gDebug.block.line, 0);
     EXPECT_EQ(gDebug.block.globals, nullptr);
+}
+
+// A stop under a real (socket) debugger: the stop hooks run before the
+// debugger hears of the stop. Run in a child, since attaching is for good.
+TEST(DebuggerStopDeathTest, StopHooksRunBeforeTheDebuggerHearsOfTheStop) {
+    static int debuggerEnd = -1;
+    static int hookCalls = 0;
+    static bool quietWhenHooked = false;
+    auto run = [] {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) _exit(10);
+        debuggerEnd = pair[1];
+        setenv("ZTX_DEBUG_FD", std::to_string(pair[0]).c_str(), 1);
+        DebugAttach();
+        if (!gDebug.watched) _exit(11);
+        auto hook = [] {
+            ++hookCalls;
+            char byte;
+            quietWhenHooked = recv(debuggerEnd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0;
+        };
+        DebugAddStopHook(hook);
+        DebugAddStopHook(hook);  // added once
+        char reply = 0;
+        if (send(debuggerEnd, &reply, 1, 0) != 1) _exit(12);  // the debugger's "go on"
+        DebugVariableTable frame{};
+        gDebug.block.breakNext = 1;
+        LineHook(0, 4, &frame);
+        char message[64] = {};
+        ssize_t n = recv(debuggerEnd, message, sizeof message - 1, MSG_DONTWAIT);
+        bool sawStop = n > 6 && memcmp(message + 4, "BP", 2) == 0;
+        _exit(hookCalls == 1 && quietWhenHooked && sawStop && gDebug.block.line == 4 ? 0 : 13);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LineHookFixture, AStopRequestEndsTheProgramWithStatusZero) {
@@ -195,6 +259,16 @@ TEST_F(EndFixture, ARecordedButNotFatalErrorStillEndsWithZero) {
     EXPECT_EXIT(end(), ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(EndFixture, TheRegisteredHandlersTakePartInTheEnd) {
+    auto end = [] {
+        SetEndHandlers(EndHandlers{[] { LogText("leave loop\n"); }, [] { LogText("shutdown\n"); }});
+        gError = ErrorState{0, 0, 12, 0};
+        StopProgram();
+    };
+    EXPECT_EXIT(end(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Log(), "leave loop\n-End On Line\n0\n11\n12\n0\nshutdown\n");
+}
+
 TEST_F(EndFixture, WithoutDebugModeNothingIsLoggedButExitIsPrinted) {
     gSettings.debugMode = 0;
     EXPECT_EXIT(EndProgram(), ::testing::ExitedWithCode(0), "");
@@ -223,6 +297,59 @@ TEST_F(EndFixture, LogTextNeverWritesThroughALink) {
     LogRestart();  // removes the link itself, not its target
     EXPECT_EQ(ReadFile(victim), "untouched");
     EXPECT_EQ(Log(), "Start new log...\n");
+}
+
+// Things another user may plant at the log's place in the shared folder: the
+// log neither blocks on them nor writes into them, and goes to the user's
+// private folder instead.
+TEST_F(EndFixture, APlantedPipeOrForeignFileSendsTheLogToThePrivateFolder) {
+    struct Plant {
+        const char* what;
+        bool (*make)(const std::string& path);
+    } plants[] = {
+        {"a pipe without reader", [](const std::string& path) { return mkfifo(path.c_str(), 0666) == 0; }},
+        {"a writable file of another user",
+         [](const std::string& path) {
+             WriteFile(path, "theirs\n");
+             return chmod(path.c_str(), 0666) == 0 && chown(path.c_str(), 65534, 65534) == 0;
+         }},
+    };
+    std::string cache = tmp / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    for (const Plant& p : plants) {
+        std::string shared = tmp / "ErrorLog.txt";
+        std::filesystem::remove_all(cache);
+        unlink(shared.c_str());
+        if (!p.make(shared)) {
+            unsetenv("XDG_CACHE_HOME");
+            GTEST_SKIP() << "cannot plant " << p.what << " here (needs root for another user's file)";
+        }
+        LogText("private line\n");
+        EXPECT_EQ(std::string(LogPath()), cache + "/zentrix/ErrorLog.txt") << p.what;
+        EXPECT_EQ(ReadFile(cache + "/zentrix/ErrorLog.txt"), "private line\n") << p.what;
+        struct stat st;
+        ASSERT_EQ(stat((cache + "/zentrix").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << p.what;
+        struct stat planted;
+        ASSERT_EQ(lstat(shared.c_str(), &planted), 0);
+        if (S_ISREG(planted.st_mode)) {
+            EXPECT_EQ(ReadFile(shared), "theirs\n") << p.what;
+        }
+        LogRestart();  // a new run looks at the shared place again
+        unlink(shared.c_str());
+    }
+    unsetenv("XDG_CACHE_HOME");
+}
+
+TEST_F(EndFixture, WithNoPrivateFolderALogThatIsNotOursIsNotWritten) {
+    std::string shared = tmp / "ErrorLog.txt";
+    ASSERT_EQ(mkfifo(shared.c_str(), 0666), 0);
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    unsetenv("HOME");
+    unsetenv("XDG_CACHE_HOME");
+    LogText("lost\n");  // must return, not wait for a reader
+    EXPECT_EQ(std::string(LogPath()), shared);
+    if (!oldHome.empty()) setenv("HOME", oldHome.c_str(), 1);
 }
 
 }  // namespace

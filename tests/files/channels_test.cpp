@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/frame.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
 #include "runtime/files/file_channels.h"
@@ -523,7 +522,7 @@ TEST_F(Channels, AWriteThatCannotReachTheDiskEndsWithCode3) {
     } cases[] = {
         {"at close", [] { CloseFile(0); }},
         {"at the end of the program", [] {
-             EngineStartup(nullptr, 10, "t");
+             SetEndHandlers(EndHandlers{nullptr, CloseAllChannels});  // as the frame's shutdown
              EndProgram();
          }},
         {"at an exit that skips the shutdown", [] { exit(0); }},

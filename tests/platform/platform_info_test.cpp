@@ -439,4 +439,32 @@ TEST_F(PlatformInfoFolders, GlExtensionUnknownLogsOneLine) {
     EXPECT_EQ(ReadFile(log), "ext: " + longName + "   [FAILED]");
 }
 
+// ---- answers of the display's owner ------------------------------------------------
+
+struct FakeDisplay {
+    static int32_t Dpi() { return dpi; }
+    static bool Known(const char* name) {
+        asked = name;
+        return asked == "glGenFramebuffersEXT";
+    }
+    static inline int32_t dpi = 0;
+    static inline std::string asked;
+};
+
+TEST_F(PlatformInfoFolders, DisplayQuestionsGoToTheRegisteredAnswers) {
+    Set("TMPDIR", dir.path.c_str());
+    SetDisplayAnswers(DisplayAnswers{FakeDisplay::Dpi, FakeDisplay::Known});
+    FakeDisplay::dpi = 144;
+    EXPECT_EQ(Info("DPI"), "144");
+    FakeDisplay::dpi = 72;  // below the standard: the standard
+    EXPECT_EQ(Info("dpi"), "96");
+    EXPECT_EQ(Info("GLEXT:glGenFramebuffersEXT"), "1");
+    EXPECT_EQ(FakeDisplay::asked, "glGenFramebuffersEXT");  // the name as written
+    EXPECT_FALSE(FileExists(dir / "ErrorLog.txt"));      // a known function logs nothing
+    EXPECT_EQ(Info("GLEXT:glNothing"), "0");
+    EXPECT_TRUE(FileExists(dir / "ErrorLog.txt"));
+    SetDisplayAnswers(DisplayAnswers{nullptr, nullptr});
+    EXPECT_EQ(Info("DPI"), "96");
+}
+
 }  // namespace

@@ -19,9 +19,6 @@
 //
 // Globals, registered in this order: count (5), ratio (0), title_Str (1),
 // words_Str (3), total (0).
-//
-// Depends on: app/frame (ProgramSetup/ProgramMain/FunctionTable), runtime/diag
-// (LineHook, registration, RuntimeError, DebugOutput), runtime/core (RtString, RtArray).
 #include <cstdio>
 
 #include "app/frame/frame.h"

@@ -6,8 +6,6 @@
 // report each of these and keep going; the program then ends normally.
 //
 // Lines: 1 (first stop), 2 (after the messages), 3 (last line).
-//
-// Depends on: app/frame, runtime/diag (LineHook, tables), host/host_debug_link.h.
 #include <cstdio>
 #include <cstring>
 #include <string>

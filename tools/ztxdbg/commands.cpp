@@ -5,8 +5,6 @@
 // continue: resume with a step command. print NAME, print NAME[i], locals,
 // globals, where: inspect. stop: end the program at its next line (it exits 0).
 // quit: the same, then leave. End of the command input counts as stop.
-//
-// Depends on: ztxdbg.h, remote.cpp, values.cpp.
 #include <unistd.h>
 
 #include <cerrno>

@@ -15,8 +15,6 @@
 // prints the stop position and reads commands. Each message is answered with one
 // byte. When the program has exited, its exit status is printed and becomes
 // ztxdbg's own (128 + signal when it was killed).
-//
-// Depends on: ztxdbg.h, commands.cpp, POSIX (socketpair, fork, execvp, poll).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

@@ -3,8 +3,6 @@
 // Only process_vm_readv / process_vm_writev are used. An address range that
 // wraps around, a null address or a transfer that moves fewer bytes than asked
 // is a failure; the caller reports it and goes on.
-//
-// Depends on: ztxdbg.h, Linux process_vm_readv/writev.
 #include <sys/uio.h>
 #include <unistd.h>
 

@@ -5,8 +5,6 @@
 // dimensions, capacity). Every count, length and pointer comes from the
 // program and is checked: lengths are capped, unreadable memory is reported as
 // such, an array whose header does not hold together is shown as broken.
-//
-// Depends on: ztxdbg.h, remote.cpp.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>

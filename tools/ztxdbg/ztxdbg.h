@@ -7,9 +7,8 @@
 // debugger reads and writes the program's memory with process_vm_readv/writev.
 // Everything read from the program is untrusted: counts, lengths and pointers are
 // checked before use, so a broken program cannot crash or hang the debugger.
-//
-// Depends on: POSIX (sockets, fork/exec, process_vm_readv), runtime/diag/debug.h
-// (type codes and step commands; the layouts below are checked against it).
+// The type codes and step commands are the runtime's (runtime/diag/debug.h); the
+// wire layouts below are checked against its records.
 #pragma once
 
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-// main_linux.cpp - the Linux process entry: builds the command line the way the
+// process_entry.cpp - the process entry: builds the command line the way the
 // frame expects it and calls WinMain with the show command.
 //
 // Arguments are joined by blanks; one that holds a blank, tab or double quote
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/frame/frame.h"
+#include "host/host_process.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void AppendQuoted(RtString& out, const char* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    HostIgnoreFileSizeSignal();
     RtString line;
     uint32_t nameLength = 0;
     for (int i = 0; i < argc; ++i) {
