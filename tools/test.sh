@@ -27,8 +27,8 @@ for _ in $(seq 100); do [[ -s $display_file ]] && break; sleep 0.1; done
 export ZTX_TEST_DISPLAY=":$(head -n1 "$display_file")"
 rm -f "$display_file"
 unset DISPLAY WAYLAND_DISPLAY
-# Mesa's software renderer may keep memory until the process ends; those
-# blocks, and only those, are not reported as leaks.
+# The session-bus library (SDL's screen-saver and input-method link) keeps its
+# data until the process ends; only that is not reported as a leak.
 export LSAN_OPTIONS="suppressions=$root/tests/gfx/lsan.supp:print_suppressions=0"
 
 status=0
