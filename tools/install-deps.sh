@@ -12,9 +12,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-run_packages=(build-essential cmake liblzo2-dev)
+run_packages=(build-essential cmake pkg-config liblzo2-dev libsdl2-dev libgl-dev libgl1-mesa-dri)
 test_packages=(pkg-config libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
-               libpng-dev libjpeg62-turbo-dev zlib1g-dev libsdl2-dev nodejs npm xvfb time
+               libpng-dev libjpeg62-turbo-dev zlib1g-dev nodejs npm xvfb xdotool libx11-6 python3 time
                clang libclang-rt-14-dev)
 
 case "${1:-}" in

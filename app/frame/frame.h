@@ -45,6 +45,12 @@ void RunLoop(const RtString& name);
 // Finds a function by exact name in the program's table; null when absent.
 void (*FindFunction(const char* name, uint32_t length))();
 
+// Pauses (non-zero, when pausing is allowed) or resumes the program, calling
+// its "ZTX_ON_PAUSE" or "ZTX_ON_RESUME" function on a change.
+void SetPaused(int32_t flag);
+// Tells the graphics module what window events mean to the program.
+void FrameJoinGraphics();
+
 // The command line as a program reads and replaces it.
 RtString CommandLine();
 void SetCommandLine(const RtString& text);

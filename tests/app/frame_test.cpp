@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "test_util.h"
 
@@ -53,9 +54,15 @@ TEST_F(FrameRun, LogStartsAnewAndEndsWithTheEndRecord) {
     ASSERT_EQ(r.status, 0);
     std::string realExeDir = std::filesystem::canonical(exeDir.path).string();
     std::string log = ReadFile(tmp / "ErrorLog.txt");
-    std::string expected = "Start new log...\ntimer\ngetexe\ncd\nexepath=curdir= " + realExeDir +
-                           "\nshoeboxing...\nInit Finalized\n-End On Line\n0\n-1\n3\n0\nShut down ZTX\nztx is shut down\n";
-    EXPECT_EQ(log, expected);
+    // Without a display the window and its context are made offscreen.
+    std::string expected = "Start new log\\.\\.\\.\ntimer\nmrdn\nmrdn init\nWIN32 init video\n"
+                           "\\*\\*\\* OpenGL Software Emulation - update driver!\n"
+                           "get accurate timer - 1st call\nflip - 1st call\nBGRA ext supported\n"
+                           "Texture size limit: [0-9]+\ninit fbo\n2D VP\nOGMR init \\[OK\\]\nCptn\nWindow mode\n"
+                           "getexe\ncd\nexepath=curdir= " + realExeDir +
+                           "\nshoeboxing\\.\\.\\.\ninit gettimer\nclear screen\nflip\nmk2D\n"
+                           "Init Finalized\n-End On Line\n0\n-1\n3\n0\nShut down ZTX\nztx is shut down\n";
+    EXPECT_TRUE(std::regex_match(log, std::regex(expected))) << log;
 }
 
 TEST_F(FrameRun, ADirectoryInThePlaceOfTheLogIsRemoved) {

@@ -1,0 +1,50 @@
+// frame_window.cpp - what window events mean to the program: focus changes
+// pause and resume it (never in a debug build) and mark the title, and the
+// graphics module finds the program's named functions through the frame.
+#include <cstring>
+
+#include "app/frame/frame.h"
+#include "engine/gfx/meridian.h"
+
+namespace {
+
+void CallIfPresent(const char* name) {
+    if (void (*fn)() = FindFunction(name, static_cast<uint32_t>(strlen(name)))) fn();
+}
+
+void FocusChanged(bool gained) {
+    if (gSettings.debugMode) return;
+    SetPaused(gained ? 0 : 1);
+    if (!gained && gFrame.paused) {
+        RtString title(gFrame.baseTitle);
+        title += " <pause>";
+        GfxSetWindowTitle(title.c_str());
+    } else if (gained && !gFrame.paused) {
+        GfxSetWindowTitle(gFrame.baseTitle.c_str());
+    }
+}
+
+bool Paused() { return gFrame.paused; }
+
+GfxProgramFunction FindByName(const char* name) {
+    return FindFunction(name, static_cast<uint32_t>(strlen(name)));
+}
+
+void ScreenSizeChanged(int32_t width, int32_t height) {
+    gSettings.screenWidth = width;
+    gSettings.screenHeight = height;
+}
+
+}  // namespace
+
+void SetPaused(int32_t flag) {
+    bool p = flag != 0 && gFrame.autoPause;
+    if (p == gFrame.paused) return;
+    gFrame.paused = p;
+    CallIfPresent(p ? "ZTX_ON_PAUSE" : "ZTX_ON_RESUME");
+    gFrame.paused = p;
+}
+
+void FrameJoinGraphics() {
+    GfxSetFrameHooks({FocusChanged, Paused, FindByName, nullptr, ScreenSizeChanged});
+}
