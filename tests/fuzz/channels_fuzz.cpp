@@ -12,27 +12,12 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_support.h"
 #include "runtime/files/file_channels.h"
 
 namespace {
 
-void Require(bool ok) {
-    if (!ok) abort();
-}
-
-struct Folder {
-    std::string path;
-    Folder() {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ztx-channel-fuzz.XXXXXX";
-        if (!mkdtemp(pattern.data())) abort();
-        path = pattern;
-    }
-    ~Folder() {
-        unlink((path + "/lines.txt").c_str());
-        rmdir(path.c_str());
-    }
-};
+using ztx_fuzz::Require;
 
 struct ModelLine {
     std::string text;
@@ -72,8 +57,8 @@ ModelLine Model(const uint8_t* data, size_t size, size_t at, size_t maximum) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Folder folder;
-    std::string path = folder.path + "/lines.txt";
+    static ztx_fuzz::ScratchFile scratch("lines.txt");
+    const std::string& path = scratch.path;
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) abort();
     if (size > 0 && fwrite(data, 1, size, f) != size) abort();

@@ -9,27 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "runtime/files/ini.h"
 
 namespace {
 
-void Require(bool ok) {
-    if (!ok) abort();
-}
-
-struct Folder {
-    std::string path;
-    Folder() {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ztx-ini-fuzz.XXXXXX";
-        if (!mkdtemp(pattern.data())) abort();
-        path = pattern;
-    }
-    ~Folder() {
-        unlink((path + "/fuzz.ini").c_str());
-        rmdir(path.c_str());
-    }
-};
+using ztx_fuzz::Require;
 
 // Every section name, key and value in order, with lengths, so that no two
 // different states read alike.
@@ -54,8 +39,8 @@ std::string Snapshot() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Folder folder;
-    std::string path = folder.path + "/fuzz.ini";
+    static ztx_fuzz::ScratchFile scratch("fuzz.ini");
+    const std::string& path = scratch.path;
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) abort();
     if (size > 0 && fwrite(data, 1, size, f) != size) abort();

@@ -38,15 +38,7 @@ void ReadLineTable(Session& s) {
 // Printable ASCII as it is, any other byte as \xNN: the bytes came from the program.
 std::string Printable(const std::string& bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char esc[8];
-            snprintf(esc, sizeof esc, "\\x%02x", c);
-            out += esc;
-        }
-    }
+    for (unsigned char c : bytes) AppendPrintable(out, c);
     return out;
 }
 

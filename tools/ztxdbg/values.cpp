@@ -134,6 +134,16 @@ std::string FormatNumber(double v) {
     return text;
 }
 
+void AppendPrintable(std::string& out, unsigned char c) {
+    if (c >= 0x20 && c < 0x7f) {
+        out += static_cast<char>(c);
+        return;
+    }
+    char esc[8];
+    snprintf(esc, sizeof esc, "\\x%02x", c);
+    out += esc;
+}
+
 std::string QuoteBytes(const std::string& bytes, bool truncated, uint32_t fullLength) {
     std::string out = "\"";
     for (unsigned char c : bytes) {
@@ -143,14 +153,7 @@ std::string QuoteBytes(const std::string& bytes, bool truncated, uint32_t fullLe
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if (c >= 0x20 && c < 0x7f) {
-                out += static_cast<char>(c);
-            } else {
-                char esc[8];
-                snprintf(esc, sizeof esc, "\\x%02x", c);
-                out += esc;
-            }
+        default: AppendPrintable(out, static_cast<unsigned char>(c));
         }
     }
     out += '"';

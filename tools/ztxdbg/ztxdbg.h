@@ -146,6 +146,8 @@ bool ReadRemoteZ(pid_t pid, uint64_t address, size_t max, std::string& out);
 // ---- values (values.cpp) ----
 std::string FormatNumber(double v);
 // Quotes bytes for display: printable ASCII as is, the rest escaped.
+// Printable ASCII as it is, any other byte as \xNN.
+void AppendPrintable(std::string& out, unsigned char c);
 std::string QuoteBytes(const std::string& bytes, bool truncated, uint32_t fullLength);
 const char* TypeName(int32_t type);
 // Reads a table of `count` entries (capped) at `entries`.
