@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/frame/frame.h"
+#include "engine/net/sockets.h"
 #include "host/host_folders.h"
 #include "host/host_paths.h"
 #include "runtime/diag/end_program.h"
@@ -62,6 +63,7 @@ void EngineShutdown() {
     LogText("Shut down ZTX\n");
     if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* keep going */ }   // step 4
     CloseAllChannels();                            // step 5
+    for (int i = 0; i < 16; ++i) SockShutdown();   // step 7: however often it was started
     DataPacksShutdown();                           // step 11
     LogText("ztx is shut down\n");                 // step 13
 }
