@@ -5,8 +5,8 @@
 #                                 a C++ compiler and CMake
 #   tools/install-deps.sh         everything the tests and benchmarks need too:
 #                                 GoogleTest, OpenSSL, xmllint, Perl's ISAAC,
-#                                 nginx, Python and curl (the download tests' servers
-#                                 and the download benchmark's reference),
+#                                 nginx, Python, curl and iproute2 (the network tests' servers
+#                                 and oracles, the download benchmark's reference),
 #                                 the image and audio libraries, Node.js and the
 #                                 npm "sitemap" package in .deps/ (its XML schema
 #                                 checks the sitemap files; its command is the
@@ -17,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 run_packages=(build-essential cmake liblzo2-dev)
 test_packages=(pkg-config libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
                libpng-dev libjpeg62-turbo-dev zlib1g-dev libsdl2-dev nodejs npm xvfb time
-               clang libclang-rt-14-dev nginx-light python3 curl)
+               clang libclang-rt-14-dev nginx-light python3 curl iproute2)
 
 case "${1:-}" in
   --run) packages=("${run_packages[@]}"); with_npm=0 ;;
