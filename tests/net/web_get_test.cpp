@@ -203,7 +203,9 @@ protected:
     void SetUp() override {
         www = dir / "www";
         ASSERT_EQ(mkdir(www.c_str(), 0755), 0);
+        // Every byte value but zero, so that a text holds as much as it is asked for.
         content = RandomBytes(10 * 1000 * 1000, 2026);
+        for (char& c : content) if (c == 0) c = 1;
         WriteFile(www + "/ten.bin", content);
         WriteFile(www + "/page.txt", "plain page\n");
     }
@@ -214,9 +216,8 @@ protected:
         std::string got = ReadFile(file);
         EXPECT_EQ(got.size(), content.size());
         EXPECT_TRUE(got == content) << "the 10 MB file differs";
-        RtString head = WebGetText(Rt("127.0.0.1"), Rt("/ten.bin"), port, 4096, 2000);
-        std::string prefix = content.substr(0, 4096);
-        EXPECT_EQ(Std(head), prefix.substr(0, prefix.find('\0')));
+        RtString head = WebGetText(Rt("127.0.0.1"), Rt("/ten.bin"), port, 100000, 2000);
+        EXPECT_TRUE(Std(head) == content.substr(0, 100000)) << "the text holds " << head.length << " bytes";
         EXPECT_EQ(Std(WebGetText(Rt("localhost"), Rt("/page.txt"), port, 100, 2000)), "plain page\n");
         // An error status is not a failure: the server's page is the body.
         std::string missing = dir / "missing.html";
