@@ -46,7 +46,7 @@ int32_t NetSend(int32_t handle, const char* data, size_t n, const NetAddress* to
             continue;
         }
         if (HostSockLastError() != kSockErrWouldBlock) return -1;
-        int32_t ready = HostSockWaitWritable(e->socket, gNetIdleLimitMs);
+        int32_t ready = HostSockWaitWritable(e->socket, gNet.idleLimitMs);
         if (ready == 0) HostSockSetLastError(kSockErrTimedOut);
         if (ready <= 0) return -1;
     }
@@ -87,7 +87,7 @@ int32_t NetRecvAll(int32_t handle, char* data, size_t n) {
         }
         if (r != -2) return r;             // closed, reset (0) or failed (-1)
         if (got == 0) return -2;           // nothing at all has arrived
-        int32_t ready = HostSockWaitReadable(e->socket, gNetIdleLimitMs);
+        int32_t ready = HostSockWaitReadable(e->socket, gNet.idleLimitMs);
         if (ready == 0) HostSockSetLastError(kSockErrTimedOut);
         if (ready <= 0) return -1;
     }

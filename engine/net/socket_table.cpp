@@ -14,9 +14,9 @@
 NetState gNet = [] {
     NetState s{};
     for (SocketEntry& e : s.table) e.socket = -1;
+    s.idleLimitMs = 30000;
     return s;
 }();
-int32_t gNetIdleLimitMs = 30000;
 
 namespace {
 

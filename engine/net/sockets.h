@@ -40,6 +40,10 @@ struct SocketEntry {
 struct NetState {
     SocketEntry table[kSocketCount];
     int32_t startCount;   // starts not yet released
+    // How long a send, a whole-buffer receive or a download that has begun
+    // waits for the peer before it gives up with error 10060 (30 s; tests
+    // make it short).
+    int32_t idleLimitMs;
 };
 extern NetState gNet;
 
@@ -90,6 +94,3 @@ int32_t NetOwnAddresses(const char* separator, int32_t limit, RtString& out);
 
 // The handle's entry when it names a used one, else null.
 SocketEntry* NetEntry(int32_t handle);
-// How long a receive or send that has begun waits for the peer before it gives
-// up with error 10060 (30 s; tests make it short).
-extern int32_t gNetIdleLimitMs;

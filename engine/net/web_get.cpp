@@ -86,7 +86,7 @@ bool ReceiveBody(int32_t handle, const HttpBodySink& sink) {
         int32_t n = NetRecv(handle, piece, sizeof piece);
         if (n == 0) return HostSockLastError() != kSockErrConnReset;  // closed: done; reset: cut short
         if (n == -2) {
-            int32_t ready = HostSockWaitReadable(fd, gNetIdleLimitMs);
+            int32_t ready = HostSockWaitReadable(fd, gNet.idleLimitMs);
             if (ready == 0) HostSockSetLastError(kSockErrTimedOut);
             if (ready <= 0) return false;
             continue;

@@ -5,7 +5,7 @@
 // chunked transfer: the body is everything after the header's blank line until
 // the server closes the connection. The time-out is for making the connection
 // (0, negative or above 30000 ms mean 30000 ms); while receiving, a server that
-// sends nothing for the idle limit (gNetIdleLimitMs, 30 s) ends the download
+// sends nothing for the idle limit (gNet.idleLimitMs, 30 s) ends the download
 // as a failure, as does a connection reset. A host or path holding a control
 // character is refused before anything is sent, since it would add lines to
 // the request. A download into a file is written under a temporary name beside

@@ -23,11 +23,11 @@ class Sockets : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SockInit(), 1);
-        gNetIdleLimitMs = 30000;
+        gNet.idleLimitMs = 30000;
     }
     void TearDown() override {
         for (int i = 0; i < 16; ++i) SockShutdown();
-        gNetIdleLimitMs = 30000;
+        gNet.idleLimitMs = 30000;
     }
     // A connection from the engine to a raw peer: engine handle, peer descriptor.
     std::pair<int32_t, int> Connected() {
@@ -213,7 +213,7 @@ TEST_F(Sockets, ALargeSendDeliversEveryByteToASlowReader) {
 }
 
 TEST_F(Sockets, ASendThatThePeerNeverReadsGivesUpAfterTheIdleLimit) {
-    gNetIdleLimitMs = 200;
+    gNet.idleLimitMs = 200;
     auto [h, peer] = Connected();
     ASSERT_GE(h, 0);
     std::string big(64 << 20, 'y');  // far more than both socket buffers hold
@@ -257,6 +257,16 @@ TEST_F(Sockets, WholeBufferReceiveWaitsForTheRestOnceBytesHaveArrived) {
     EXPECT_EQ(std::string(buffer, 10), "0123456789");
     writer.join();
     EXPECT_EQ(NetRecvAll(h, buffer, 10), 0);  // two bytes, then the close
+
+    gNet.idleLimitMs = 200;  // a peer that sends part and then nothing
+    auto [h2, peer2] = Connected();
+    RawSendAll(peer2, "0123");
+    SleepMs(20);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(NetRecvAll(h2, buffer, 10), -1);
+    EXPECT_EQ(LastCode(), 10060);
+    EXPECT_LT(MillisecondsSince(start), 5000);
+    close(peer2);
 }
 
 TEST_F(Sockets, UdpDatagramsCarryTheSendersAddressAndNeedADestination) {

@@ -44,7 +44,7 @@ std::string RandomBytes(size_t n, uint32_t seed) {
 class WebGetTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        gNetIdleLimitMs = 30000;
+        gNet.idleLimitMs = 30000;
         for (int i = 0; i < 16; ++i) SockShutdown();
     }
     int32_t GetFile(uint16_t port, const std::string& name, const std::string& path = "/file") {
@@ -111,7 +111,7 @@ TEST_F(WebGetTest, ATextLimitEndsTheDownloadWithoutWaitingForTheServer) {
 }
 
 TEST_F(WebGetTest, ASilentServerIsGivenUpOnAfterTheIdleLimit) {
-    gNetIdleLimitMs = 300;
+    gNet.idleLimitMs = 300;
     std::string file = dir / "page.html";
     WriteFile(file, "older page");
     ScriptedServer server({{0, kHeader + "part of a page", Step::kHold}});
