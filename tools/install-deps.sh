@@ -5,6 +5,8 @@
 #                                 a C++ compiler and CMake
 #   tools/install-deps.sh         everything the tests and benchmarks need too:
 #                                 GoogleTest, OpenSSL, xmllint, Perl's ISAAC,
+#                                 nginx, Python, curl and iproute2 (the network tests' servers
+#                                 and oracles, the download benchmark's reference),
 #                                 the image and audio libraries, Node.js and the
 #                                 npm "sitemap" package in .deps/ (its XML schema
 #                                 checks the sitemap files; its command is the
@@ -15,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 run_packages=(build-essential cmake pkg-config liblzo2-dev libsdl2-dev libgl-dev libgl1-mesa-dri)
 test_packages=(pkg-config libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
                libpng-dev libjpeg62-turbo-dev zlib1g-dev nodejs npm xvfb xdotool libx11-6 python3 time
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev nginx-light curl iproute2)
 
 case "${1:-}" in
   --run) packages=("${run_packages[@]}"); with_npm=0 ;;

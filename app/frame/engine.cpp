@@ -11,6 +11,7 @@
 
 #include "app/frame/frame.h"
 #include "engine/gfx/meridian.h"
+#include "engine/net/sockets.h"
 #include "host/host_folders.h"
 #include "host/host_paths.h"
 #include "runtime/diag/end_program.h"
@@ -98,6 +99,7 @@ void EngineShutdown() {
     LogText("Shut down ZTX\n");
     if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* keep going */ }   // step 4
     CloseAllChannels();                            // step 5
+    for (int i = 0; i < 16; ++i) SockShutdown();   // step 7: however often it was started
     GfxShutdown();                                 // steps 10 and 12
     DataPacksShutdown();                           // step 11
     LogText("ztx is shut down\n");                 // step 13

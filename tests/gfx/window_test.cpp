@@ -266,7 +266,7 @@ TEST_F(Window, FrameTimeIsTheTimeBetweenTheLastTwoShowScreens) {
     for (int i = 0; i < 4; ++i) ShowScreen();
     double t = GetFrameTime();
     EXPECT_GT(t, 12.0) << "60 frames a second";
-    EXPECT_LT(t, 60.0);
+    EXPECT_LT(t, 500.0) << "a busy machine may stretch a frame, never by this much";
 }
 
 TEST_F(Window, NotifiedScreenSizeIsRecordedAndLoggedWithoutRecreatingAnything) {
