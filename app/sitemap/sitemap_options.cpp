@@ -55,11 +55,12 @@ constexpr const char* kLongestListedName = "sitemap4999999.xml.gz";
 // --limit N: 1 to 50,000, digits only.
 bool ReadLimit(const RtString& value, int32_t& perFile) {
     int32_t n = Len(value);
-    if (n == 0 || n > 5) return false;
+    if (n == 0) return false;
     int32_t k = 0;
     for (int32_t i = 0; i < n; ++i) {
         if (!IsDigit(value.buffer[i])) return false;
         k = k * 10 + (value.buffer[i] - '0');
+        if (k > kMaxPerFile) return false;
     }
     if (k < 1 || k > kMaxPerFile) return false;
     perFile = k;
