@@ -74,7 +74,7 @@ constexpr DebugLineText kLineTexts[] = {
     {0, 36, kMain, "address stored"},
     {0, 37, kMain, "back to the loop test (line 31)"},
     {0, 38, kMain, "antalsitemaps := the number of sitemap files needed (at least)"},
-    {0, 40, kMain, "sitemapoutfile_Str := \"sitemap.xml\""},
+    {0, 40, kMain, "sitemapoutfile_Str := the first file's name (sitemap.xml, or sitemap.xml.gz)"},
     {0, 41, kMain, "delete an old file of the sitemap's temporary name"},
     {0, 42, kMain, "the temporary file becomes the current INI file"},
     {0, 43, kMain, "open the temporary file for writing on channel 4"},
@@ -616,7 +616,10 @@ void FindStaleSitemaps() {
 
 // ---- the index --------------------------------------------------------------------
 
-// The index's entry for one file, with the date line after it.
+constexpr const char* kIndexStart = "<sitemapindex xmlns='http://www.sitemaps.org/schemas/sitemap/0.9'>";
+constexpr const char* kIndexEnd = "</sitemapindex>";
+
+// gRun.work := the index's <loc> line for one file.
 void SetIndexLocation(const RtString& name) {
     Assign(gRun.work, "<loc>", 5);
     AppendXmlEscaped(gRun.work, gRun.indexBase + name);
@@ -627,10 +630,10 @@ void SetIndexLocation(const RtString& name) {
 // Ends the run (status 2: the options do not fit this list) when it cannot.
 void CheckIndexFits(int32_t files) {
     if (gRun.indexBase.empty()) return;
-    int64_t bytes = 38 + 2 + 65 + 2 + 17 + 2;  // declaration, start tag, end tag
+    int64_t bytes = Texts().xmlDeclaration.length + strlen(kIndexStart) + strlen(kIndexEnd) + 3 * 2;
     for (int32_t k = 1; k <= files && files <= kMaxIndexEntries; ++k) {
         SetIndexLocation(SitemapName(k));
-        bytes += 9 + 2 + gRun.work.length + 2 + gRun.lastmod.length + 2 + 10 + 2;
+        bytes += strlen("<sitemap>") + gRun.work.length + gRun.lastmod.length + strlen("</sitemap>") + 4 * 2;
     }
     if (files <= kMaxIndexEntries && bytes <= kMaxFileBytes) return;
     ClearProgress();
@@ -655,7 +658,7 @@ void WriteIndex() {
     KillFile(gRun.temp);
     OpenSitemapChannel(gRun.indexName);
     WriteLine(4, Texts().xmlDeclaration);
-    WriteLine(4, RtString("<sitemapindex xmlns='http://www.sitemaps.org/schemas/sitemap/0.9'>"));
+    WriteLine(4, RtString(kIndexStart));
     RtString start("<sitemap>"), end("</sitemap>");
     for (int32_t k = 1; k <= gRun.filesStarted; ++k) {
         WriteLine(4, start);
@@ -664,7 +667,7 @@ void WriteIndex() {
         WriteLine(4, gRun.lastmod);
         WriteLine(4, end);
     }
-    WriteLine(4, RtString("</sitemapindex>"));
+    WriteLine(4, RtString(kIndexEnd));
     CloseFile(4);
     gRun.writingIndex = false;
 }
