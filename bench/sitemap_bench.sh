@@ -7,9 +7,18 @@
 # RUNS times (default 3); the best wall time counts. Prints the times, the ratios
 # and linkatlasbuilder's peak memory.
 #
-#   bench/sitemap_bench.sh [ADDRESSES] [RUNS]     (default 1000000 3)
+# With --gzip it measures compressed output instead:
+#   - the npm tool with its --gzip option;
+#   - linkatlasbuilder, then "gzip -6" of the files it wrote (the same
+#     compression level as the builder's), timed together;
+#   - linkatlasbuilder --gzip.
+# and checks that gzip -d gives back exactly the plain run's files.
+#
+#   bench/sitemap_bench.sh [--gzip] [ADDRESSES] [RUNS]     (default 1000000 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+gzip_run=0
+if [[ ${1:-} == --gzip ]]; then gzip_run=1; shift; fi
 count=${1:-1000000}
 runs=${2:-3}
 cd "$root"
@@ -41,6 +50,32 @@ best_time() {
   echo "$rss" > "$work/$name.rss"
   echo "$best"
 }
+
+if ((gzip_run)); then
+  mkdir -p "$work/gz" "$work/plaingz"
+  cp build/linkatlasbuilder "$work/gz/"
+  cp build/linkatlasbuilder "$work/plaingz/"
+  t_npm=$(best_time npm sh -c "'$npm_tool' --gzip < '$work/urllist.txt' > '$work/npm/sitemap.xml.gz'")
+  t_plain=$(cd "$work/plaingz" && best_time plaingz sh -c "./linkatlasbuilder -q -i '$work/urllist.txt' && gzip -6 -f sitemap*.xml")
+  t_gz=$(cd "$work/gz" && best_time gz ./linkatlasbuilder -q --gzip -i "$work/urllist.txt")
+  # Both compressed sets must hold the bytes of a plain run.
+  (cd "$work/ztx" && ./linkatlasbuilder -q)
+  for f in "$work"/ztx/sitemap*.xml; do
+    name=$(basename "$f")
+    gzip -d -c "$work/gz/$name.gz" | cmp -s - "$f" || { echo "linkatlasbuilder --gzip differs: $name.gz"; exit 1; }
+    gzip -d -c "$work/plaingz/$name.gz" | cmp -s - "$f" || { echo "plain + gzip differs: $name.gz"; exit 1; }
+  done
+  files=$(ls "$work"/gz/sitemap*.xml.gz | wc -l)
+  printf 'addresses              %d (%d compressed sitemap files)\n' "$count" "$files"
+  printf 'npm sitemap 9 --gzip             %8.2f s  (%d KiB)\n' "$t_npm" $(( $(stat -c %s "$work/npm/sitemap.xml.gz") / 1024 ))
+  printf 'linkatlasbuilder + gzip -6       %8.2f s  (%d KiB)\n' "$t_plain" $(( $(cat "$work"/plaingz/*.gz | wc -c) / 1024 ))
+  printf 'linkatlasbuilder --gzip          %8.2f s  (%d KiB)   peak memory %d MiB\n' "$t_gz" \
+    $(( $(cat "$work"/gz/*.gz | wc -c) / 1024 )) $(( $(cat "$work/gz.rss") / 1024 ))
+  awk -v n="$t_npm" -v p="$t_plain" -v z="$t_gz" 'BEGIN {
+    printf "npm / linkatlasbuilder --gzip           %6.2fx  (reach: at least 5x)\n", n / z;
+    printf "linkatlasbuilder --gzip / plain + gzip  %6.2fx  (reach: at most 1.1x)\n", z / p }'
+  exit 0
+fi
 
 t_npm=$(best_time npm sh -c "'$npm_tool' < '$work/urllist.txt' > '$work/npm/sitemap.xml'")
 t_base=$(cd "$work/base" && best_time base ./sitemap_baseline)

@@ -2,7 +2,7 @@
 # Installs what is missing, nothing else (apt-get update runs only when a
 # Debian package is missing):
 #   tools/install-deps.sh --run   what building and running the programs need:
-#                                 a C++ compiler and CMake
+#                                 a C++ compiler, CMake, LZO, zlib, SDL2 and OpenGL
 #   tools/install-deps.sh         everything the tests and benchmarks need too:
 #                                 GoogleTest, OpenSSL, xmllint, Perl's ISAAC,
 #                                 nginx, Python, curl and iproute2 (the network tests' servers
@@ -14,9 +14,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-run_packages=(build-essential cmake pkg-config liblzo2-dev libsdl2-dev libgl-dev libgl1-mesa-dri)
+run_packages=(build-essential cmake pkg-config liblzo2-dev libsdl2-dev libgl-dev libgl1-mesa-dri zlib1g-dev)
 test_packages=(pkg-config libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
-               libpng-dev libjpeg62-turbo-dev zlib1g-dev nodejs npm xvfb xdotool libx11-6 python3 time
+               libpng-dev libjpeg62-turbo-dev nodejs npm xvfb xdotool libx11-6 python3 time
                clang libclang-rt-14-dev nginx-light curl iproute2)
 
 case "${1:-}" in

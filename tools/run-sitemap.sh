@@ -14,7 +14,8 @@ LIST    the list of addresses, one a line (default: examples/urllist.txt;
 FOLDER  where the sitemaps go (default: build/run); made when missing.
         Only sitemap files (sitemap.xml, sitemap2.xml, ...) are written there.
 
-Installs only what building and running need (a C++ compiler and CMake).
+Installs only what building and running need (a C++ compiler, CMake, LZO
+and zlib).
 Exit status: the builder's (0 done, 3 a file problem, 9 too many addresses);
 2 for wrong arguments, before anything is built.
 TEXT

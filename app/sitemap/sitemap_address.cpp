@@ -286,3 +286,16 @@ void AppendXmlEscaped(RtString& out, const RtString& s) {
         run = ++p;
     }
 }
+
+uint32_t XmlEscapedLength(const RtString& s) {
+    uint32_t n = s.length;
+    for (uint32_t i = 0; i < s.length; ++i) {
+        switch (static_cast<unsigned char>(s.buffer[i])) {
+        case '&': n += 4; break;
+        case '<': case '>': n += 3; break;
+        case '\'': case '"': n += 5; break;
+        default: break;
+        }
+    }
+    return n;
+}

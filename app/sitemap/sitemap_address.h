@@ -44,3 +44,5 @@ const char* AddressProblemText(AddressProblem p);
 void EncodeAddress(RtString& s);
 // Appends s to out with & < > ' " written as XML entities.
 void AppendXmlEscaped(RtString& out, const RtString& s);
+// The length s takes once AppendXmlEscaped has written it.
+uint32_t XmlEscapedLength(const RtString& s);

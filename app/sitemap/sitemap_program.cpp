@@ -1,6 +1,6 @@
 // sitemap_program.cpp - linkatlasbuilder: turns urllist.txt (one web address a
 // line) into sitemap files, sitemap.xml, sitemap2.xml, ..., at most 50,000
-// addresses each.
+// addresses and 52,428,800 bytes each.
 //
 // Written as the engine's compiler emits a program: the globals are constructed
 // and registered with the debugger in declaration order, ProgramMain counts
@@ -18,13 +18,16 @@
 // the few bytes that would break URI syntax are percent-encoded; a missing list
 // or an unwritable sitemap ends the run with a message and status 3; a list
 // without an address to write leaves the sitemaps alone and ends with status 4.
-//
-// Depends on: app/frame, runtime/core (strings, arrays, Mod), runtime/diag,
-// runtime/files (channels, KillFile, IniOpen), runtime/platform (PlatformInfo).
+// A file also ends before an entry that would take it past 52,428,800 bytes
+// (its closing line included), the most a reader of sitemaps accepts. The
+// options add fewer addresses a file, a fixed date, an index file naming the
+// set, and compressed files (the channel compresses; every line is the same).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "app/frame/frame.h"
 #include "app/sitemap/sitemap_address.h"
@@ -70,8 +73,8 @@ constexpr DebugLineText kLineTexts[] = {
     {0, 35, kMain, "r := r + 1; txt_Str[r] := txt2_Str (one address read)"},
     {0, 36, kMain, "address stored"},
     {0, 37, kMain, "back to the loop test (line 31)"},
-    {0, 38, kMain, "antalsitemaps := the number of sitemap files needed"},
-    {0, 40, kMain, "sitemapoutfile_Str := \"sitemap.xml\""},
+    {0, 38, kMain, "antalsitemaps := the number of sitemap files needed (at least)"},
+    {0, 40, kMain, "sitemapoutfile_Str := the first file's name (sitemap.xml, or sitemap.xml.gz)"},
     {0, 41, kMain, "delete an old file of the sitemap's temporary name"},
     {0, 42, kMain, "the temporary file becomes the current INI file"},
     {0, 43, kMain, "open the temporary file for writing on channel 4"},
@@ -88,7 +91,7 @@ constexpr DebugLineText kLineTexts[] = {
     {0, 57, kMain, "write <lastmod> with txtdate_Str"},
     {0, 58, kMain, "write <changefreq>monthly</changefreq>"},
     {0, 59, kMain, "write </url>"},
-    {0, 61, kMain, "after every 50,000th address, when more follow: start the next file"},
+    {0, 61, kMain, "when more follow and the file is full (its limit of addresses, or no room for the next one): start the next file"},
     {0, 62, kMain, "write the </urlset> end tag"},
     {0, 63, kMain, "close the full sitemap file"},
     {0, 64, kMain, "sitemapoutfile_Str := the next name (sitemap2.xml, sitemap3.xml, ...)"},
@@ -101,7 +104,7 @@ constexpr DebugLineText kLineTexts[] = {
     {0, 73, kMain, "next file started"},
     {0, 75, kMain, "a := a + 1; back to line 50 while a <= r"},
     {0, 77, kMain, "write the </urlset> end tag of the last file"},
-    {0, 78, kMain, "close the last file, then move the new sitemaps into place"},
+    {0, 78, kMain, "close the last file, write the index if asked, then move the new files into place"},
 };
 DebugLineTableStart gLineTable(kLineTexts, static_cast<int32_t>(sizeof kLineTexts / sizeof kLineTexts[0]));
 }  // namespace
@@ -131,7 +134,18 @@ static DebugRegistration sitemapoutfile_Str_reg(&gDebugGlobals, "sitemapoutfile_
 
 namespace {
 
-constexpr int32_t kPerFile = 50000;
+// A file ends before an entry that would take it past this many bytes.
+constexpr int64_t kMaxFileBytes = 52428800;
+// An index names at most this many files.
+constexpr int32_t kMaxIndexEntries = 50000;
+// Bytes of an entry beyond its location: <url>, <loc></loc>, the date line,
+// the frequency line, </url>, five line ends; and of the closing line.
+constexpr int64_t kEntryFixedBytes = 5 + 11 + 29 + 32 + 6 + 5 * 2;
+constexpr int64_t kTailBytes = 10 + 2;
+// No entry is longer: the scheme plus every byte of the longest address
+// written as a six-byte entity.
+constexpr int64_t kMaxEntryBytes = kEntryFixedBytes + 7 + 6 * int64_t{kMaxAddressBytes};
+constexpr int32_t kGzipLevel = 6;  // gzip's own default: its size, at its speed
 constexpr int32_t kNoAddressStatus = 4;  // exit status when the list gives nothing to write
 
 // The web address of the program's maker, shown in every file's comment line.
@@ -165,10 +179,24 @@ struct SitemapRun {
     RtString lastmod;        // the <lastmod> line, the same for every address
     RtString piece;          // reused continuation piece of a long line
     RtString summary;        // "sitemap.xml (50000), ..."
+    int64_t fileBytes;       // bytes written to the current sitemap
+    int32_t perFile;         // --limit: addresses per file
+    bool gzip;               // --gzip: files end in .xml.gz and are compressed
+    bool writingIndex;       // the index is open on channel 4
+    bool indexStarted;       // ... its temporary file was created
+    RtString date;           // --date, or empty for today
+    RtString indexBase;      // --index: the address the files are served from, or empty
+    RtString indexName;      // sitemap_index.xml[.gz]
 };
 SitemapRun gRun;
 
 inline void Line(int32_t n, DebugVariableTable* frame) { LineHook(0, n, frame); }
+
+// One line of the current sitemap, counted.
+inline void Put(const RtString& text) {
+    WriteLine(4, text);
+    gRun.fileBytes += text.length + 2;
+}
 
 // Line 52: "http://" + the address, built in the element's own buffer.
 void PrependScheme(RtString& address) {
@@ -324,14 +352,14 @@ const SitemapTexts& Texts() {
 
 void WriteHeader(int32_t first, DebugVariableTable* frame) {
     Line(first, frame);
-    WriteLine(4, Texts().xmlDeclaration);
+    Put(Texts().xmlDeclaration);
     Line(first + 1, frame);
     SetText(gRun.work, "<!-- created with Free linkatlas builder ");
     gRun.work += kMakerAddress;
     gRun.work += " adwords AND Search engine optimization(seo) &  linkatlas builder -->";
-    WriteLine(4, gRun.work);
+    Put(gRun.work);
     Line(first + 2, frame);
-    WriteLine(4, Texts().urlsetStart);
+    Put(Texts().urlsetStart);
 }
 
 // ---- progress ------------------------------------------------------------------
@@ -370,8 +398,15 @@ void SetTempName(const RtString& name) {
     gRun.temp += ".tmp";
 }
 
-// The k-th sitemap's name: sitemap.xml, sitemap2.xml, ...
-RtString SitemapName(int32_t k) { return k == 1 ? RtString("sitemap.xml") : Concat("sitemap", k) + ".xml"; }
+// The k-th sitemap's name in either form: sitemap.xml, sitemap2.xml, ...,
+// sitemap.xml.gz, sitemap2.xml.gz, ...
+RtString SitemapNameOf(int32_t k, bool gzip) {
+    RtString name = k == 1 ? RtString("sitemap.xml") : Concat("sitemap", k) + ".xml";
+    if (gzip) name += ".gz";
+    return name;
+}
+// ... in the form of this run.
+RtString SitemapName(int32_t k) { return SitemapNameOf(k, gRun.gzip); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
@@ -389,12 +424,33 @@ int32_t SitemapNumber(const RtString& name) {
     return k >= 2 ? static_cast<int32_t>(k) : 0;
 }
 
-// A temporary name of any run: ".sitemap[<k>].xml.<8 hex digits>.tmp".
+constexpr int32_t kIndexNumber = 0x7FFFFFFF;  // sorts the index after every sitemap
+
+// A name of the files a run writes, in either form: `number` receives k of a
+// sitemap (1 for sitemap.xml) or kIndexNumber for sitemap_index.xml, `gzip`
+// whether it ends in ".gz". False for any other name.
+bool ParseSetName(const RtString& name, int32_t* number, bool* gzip) {
+    int32_t n = Len(name);
+    *gzip = n > 7 && Mid(name, n - 7, 7) == ".xml.gz";
+    RtString plain = *gzip ? Mid(name, 0, n - 3) : name;
+    if (plain == "sitemap.xml") {
+        *number = 1;
+    } else if (plain == "sitemap_index.xml") {
+        *number = kIndexNumber;
+    } else {
+        *number = SitemapNumber(plain);
+    }
+    return *number != 0;
+}
+
+// A temporary name of any run: "." + a name of the set + ".<8 hex digits>.tmp".
 bool IsTempName(const RtString& name) {
     int32_t n = Len(name);
     if (n < 25 || Mid(name, 0, 8) != ".sitemap" || Mid(name, n - 4, 4) != ".tmp") return false;
-    RtString inner = Mid(name, 1, n - 14);  // "sitemap<k>.xml"
-    if (inner != "sitemap.xml" && SitemapNumber(inner) == 0) return false;
+    RtString inner = Mid(name, 1, n - 14);  // "sitemap<k>.xml", "sitemap_index.xml.gz", ...
+    int32_t number = 0;
+    bool gzip = false;
+    if (!ParseSetName(inner, &number, &gzip)) return false;
     if (name.buffer[n - 13] != '.') return false;
     for (int32_t i = n - 12; i < n - 4; ++i)
         if (!IsHexDigit(name.buffer[i])) return false;
@@ -431,6 +487,10 @@ void RemoveTempFiles() {
         SetTempName(SitemapName(k));
         KillFile(gRun.folder + gRun.temp);
     }
+    if (gRun.indexStarted) {
+        SetTempName(gRun.indexName);
+        KillFile(gRun.folder + gRun.temp);
+    }
 }
 
 // A sitemap whose lines cannot all reach the disk ends the program with
@@ -443,7 +503,7 @@ void AtExit() {
         fprintf(stderr,
                 "linkatlasbuilder: cannot write %s in %s: the file could not be written completely; "
                 "the sitemaps there are unchanged\n",
-                sitemapoutfile_Str.c_str(), gRun.folder.c_str());
+                (gRun.writingIndex ? gRun.indexName : sitemapoutfile_Str).c_str(), gRun.folder.c_str());
         fflush(stderr);
     }
     RemoveTempFiles();
@@ -467,13 +527,35 @@ void BeginWriting(const RtString& outputFolder) {
         RtString name = SitemapName(k);
         if (DoesDirExist(name) == 1) FailOnFile("write", name, true);
     }
+    if (!gRun.indexBase.empty() && DoesDirExist(gRun.indexName) == 1) FailOnFile("write", gRun.indexName, true);
     atexit(AtExit);
 }
 
-// The temporary name of sitemapoutfile_Str, counted as this run's.
+// The temporary name of sitemapoutfile_Str, counted as this run's. A file
+// beyond the count foreseen (the size rule can add some) is checked here.
 void StartFile() {
+    if (gRun.filesStarted >= antalsitemaps && DoesDirExist(sitemapoutfile_Str) == 1)
+        FailOnFile("write", sitemapoutfile_Str, true);
     SetTempName(sitemapoutfile_Str);
     ++gRun.filesStarted;
+    gRun.fileBytes = 0;
+}
+
+// Line 43/67: the temporary file on channel 4, compressing for --gzip.
+void OpenSitemapChannel(const RtString& shownName) {
+    if (OpenFile(4, gRun.temp, 0) == 0) FailOnFile("write", shownName, true);
+    if (gRun.gzip && CompressChannel(4, kGzipLevel) == 0) FailOnFile("write", shownName, true);
+}
+
+// Whether the next entry, for `address` (not yet with its scheme), must go to
+// a new file: the file holds its limit of addresses, or the entry and the
+// closing line would take it past kMaxFileBytes. The entry is measured only
+// when the file is near that size.
+bool FileIsFull(const RtString& address) {
+    if (gRun.inFile >= gRun.perFile) return true;
+    if (gRun.fileBytes + kMaxEntryBytes + kTailBytes <= kMaxFileBytes) return false;
+    int64_t entry = kEntryFixedBytes + (HasWebScheme(address) ? 0 : 7) + XmlEscapedLength(address);
+    return gRun.fileBytes + entry + kTailBytes > kMaxFileBytes;
 }
 
 // Every file is complete: each temporary file takes its sitemap's name.
@@ -489,26 +571,105 @@ void MoveIntoPlace() {
         gRun.writing = false;
         FatalError(kErrNoSuchFile);
     }
+    if (gRun.indexStarted) {
+        SetTempName(gRun.indexName);
+        if (RenameFile(gRun.temp, gRun.indexName) == 0) {
+            fprintf(stderr, "linkatlasbuilder: cannot move %s into place as %s in %s: %s; the sitemaps were already "
+                    "replaced\n", gRun.temp.c_str(), gRun.indexName.c_str(), gRun.folder.c_str(),
+                    OpenFailureText(gRun.indexName, true));
+            fflush(stderr);
+            gRun.writing = false;
+            FatalError(kErrNoSuchFile);
+        }
+    }
     gRun.moved = true;
     IniOpen(RtString());  // the INI layer forgets the temporary name
 }
 
-// Sitemaps numbered beyond this run's last file, in number order.
+// Files of the set in either form that this run did not write (sitemaps
+// numbered beyond its last file, the other form, an index it did not write),
+// in number order, the plain form first, the index last.
 void FindStaleSitemaps() {
     RtArray<RtString> names;
-    GetFileList(RtString("sitemap*.xml"), names);
-    int32_t after = antalsitemaps;
-    for (;;) {
-        int32_t next = 0;
-        for (int32_t i = 0; i < names.total; ++i) {
-            int32_t k = SitemapNumber(names.At(i));
-            if (k > after && (next == 0 || k < next)) next = k;
-        }
-        if (next == 0) break;
-        if (!gRun.stale.empty()) gRun.stale += ", ";
-        gRun.stale += SitemapName(next);
-        after = next;
+    GetFileList(RtString("sitemap*"), names);
+    std::vector<int64_t> stale;  // number * 2 + compressed
+    for (int32_t i = 0; i < names.total; ++i) {
+        int32_t number = 0;
+        bool gzip = false;
+        if (!ParseSetName(names.At(i), &number, &gzip) || DoesDirExist(names.At(i)) == 1) continue;
+        bool written = gzip == gRun.gzip &&
+                       (number == kIndexNumber ? gRun.indexStarted : number <= gRun.filesStarted);
+        if (!written) stale.push_back(int64_t{number} * 2 + (gzip ? 1 : 0));
     }
+    std::sort(stale.begin(), stale.end());
+    for (int64_t key : stale) {
+        int32_t number = static_cast<int32_t>(key / 2);
+        bool gzip = (key & 1) != 0;
+        if (!gRun.stale.empty()) gRun.stale += ", ";
+        if (number == kIndexNumber) {
+            gRun.stale += gzip ? "sitemap_index.xml.gz" : "sitemap_index.xml";
+        } else {
+            gRun.stale += SitemapNameOf(number, gzip);
+        }
+    }
+}
+
+// ---- the index --------------------------------------------------------------------
+
+constexpr const char* kIndexStart = "<sitemapindex xmlns='http://www.sitemaps.org/schemas/sitemap/0.9'>";
+constexpr const char* kIndexEnd = "</sitemapindex>";
+
+// gRun.work := the index's <loc> line for one file.
+void SetIndexLocation(const RtString& name) {
+    Assign(gRun.work, "<loc>", 5);
+    AppendXmlEscaped(gRun.work, gRun.indexBase + name);
+    Append(gRun.work, "</loc>", 6);
+}
+
+// An index names at most kMaxIndexEntries files in at most kMaxFileBytes.
+// Ends the run (status 2: the options do not fit this list) when it cannot.
+void CheckIndexFits(int32_t files) {
+    if (gRun.indexBase.empty()) return;
+    int64_t bytes = Texts().xmlDeclaration.length + strlen(kIndexStart) + strlen(kIndexEnd) + 3 * 2;
+    for (int32_t k = 1; k <= files && files <= kMaxIndexEntries; ++k) {
+        SetIndexLocation(SitemapName(k));
+        bytes += strlen("<sitemap>") + gRun.work.length + gRun.lastmod.length + strlen("</sitemap>") + 4 * 2;
+    }
+    if (files <= kMaxIndexEntries && bytes <= kMaxFileBytes) return;
+    ClearProgress();
+    fprintf(stderr,
+            "linkatlasbuilder: an index names at most 50000 sitemaps in at most 52428800 bytes; this list needs "
+            "%d files%s; the sitemaps were left as they are\n",
+            files, gRun.perFile < kMaxPerFile ? " (raise --limit)" : "");
+    fflush(stderr);
+    gRun.writing = false;
+    SetFatalExitStatus(kUsageStatus);
+    EndProgram();
+}
+
+// sitemap_index.xml[.gz] under its temporary name: every file of the run, as
+// BASE + its name, with the run's date.
+void WriteIndex() {
+    if (gRun.indexBase.empty()) return;
+    CheckIndexFits(gRun.filesStarted);
+    SetTempName(gRun.indexName);
+    gRun.indexStarted = true;
+    gRun.writingIndex = true;
+    KillFile(gRun.temp);
+    OpenSitemapChannel(gRun.indexName);
+    WriteLine(4, Texts().xmlDeclaration);
+    WriteLine(4, RtString(kIndexStart));
+    RtString start("<sitemap>"), end("</sitemap>");
+    for (int32_t k = 1; k <= gRun.filesStarted; ++k) {
+        WriteLine(4, start);
+        SetIndexLocation(SitemapName(k));
+        WriteLine(4, gRun.work);
+        WriteLine(4, gRun.lastmod);
+        WriteLine(4, end);
+    }
+    WriteLine(4, RtString(kIndexEnd));
+    CloseFile(4);
+    gRun.writingIndex = false;
 }
 
 // ---- options --------------------------------------------------------------------
@@ -542,6 +703,11 @@ RtString TakeOptions() {
         break;
     }
     gRun.quiet = o.quiet;
+    gRun.perFile = o.perFile;
+    gRun.gzip = o.gzip;
+    gRun.date = o.date;
+    gRun.indexBase = o.indexBase;
+    gRun.indexName = o.gzip ? "sitemap_index.xml.gz" : "sitemap_index.xml";
     if (o.quiet) SetQuietEnd(true);
     gRun.progress = !o.quiet && StandardErrorIsTerminal();
     RtString start = StartFolder();
@@ -594,9 +760,11 @@ int32_t ProgramMain() {
     Dim(txt_Str, 5000000, 0, 0, 0);
     for (int32_t n = 12; n <= 20; ++n) Line(n, &frame);
     Line(24, &frame);
-    {
+    if (gRun.date.empty()) {
         RtString key("TIME");
         txtdate_Str = PlatformInfo(key);
+    } else {
+        txtdate_Str = gRun.date;
     }
     Line(25, &frame);
     txtdate_Str = Mid(txtdate_Str, 0, 10);  // "YYYY-MM-DD" of "YYYY-MM-DD hh:mm:ss"
@@ -635,10 +803,13 @@ int32_t ProgramMain() {
 
     StopWhenNoAddress();
     Line(38, &frame);
-    // Files the run writes: one per 50,000 addresses (there is at least one).
-    antalsitemaps = static_cast<int32_t>((r - 1) / kPerFile) + 1;
+    // Files the run writes: one per limit of addresses (there is at least one);
+    // the size rule may add more.
+    antalsitemaps = static_cast<int32_t>((r - 1) / gRun.perFile) + 1;
+    gRun.lastmod = "<lastmod>" + Mid(txtdate_Str, 0, 10) + "</lastmod>";
+    CheckIndexFits(antalsitemaps);
     Line(40, &frame);
-    sitemapoutfile_Str = "sitemap.xml";
+    sitemapoutfile_Str = SitemapName(1);
     BeginWriting(outputFolder);
     StartFile();
     Line(41, &frame);
@@ -646,14 +817,13 @@ int32_t ProgramMain() {
     Line(42, &frame);
     IniOpen(gRun.temp);
     Line(43, &frame);
-    if (OpenFile(4, gRun.temp, 0) == 0) FailOnFile("write", sitemapoutfile_Str, true);
+    OpenSitemapChannel(sitemapoutfile_Str);
     gRun.writing = true;
     WriteHeader(45, &frame);
 
     Line(49, &frame);
     // Per address, only the location differs: the texts around it are made once.
     const SitemapTexts& texts = Texts();
-    gRun.lastmod = "<lastmod>" + txtdate_Str + "</lastmod>";
     a = 1;
     DebugTableAdd(&frame, "a", kDebugNumber, &a);
     while (a <= r) {
@@ -667,36 +837,39 @@ int32_t ProgramMain() {
             Line(53, &frame);
         }
         Line(55, &frame);
-        WriteLine(4, texts.urlStart);
+        Put(texts.urlStart);
         Line(56, &frame);
         Assign(gRun.work, "<loc>", 5);
         AppendXmlEscaped(gRun.work, address);
         Append(gRun.work, "</loc>", 6);
-        WriteLine(4, gRun.work);
+        Put(gRun.work);
         Line(57, &frame);
-        WriteLine(4, gRun.lastmod);
+        Put(gRun.lastmod);
         Line(58, &frame);
-        WriteLine(4, texts.changefreq);
+        Put(texts.changefreq);
         Line(59, &frame);
-        WriteLine(4, texts.urlEnd);
+        Put(texts.urlEnd);
         ++gRun.inFile;
         Line(61, &frame);
-        if (Mod(static_cast<int32_t>(a), kPerFile) == 0 && a < r) {
+        if (a < r && FileIsFull(At(txt_Str, static_cast<int32_t>(a) + 1))) {
             Line(62, &frame);
-            WriteLine(4, Texts().urlsetEnd);
+            Put(Texts().urlsetEnd);
             Line(63, &frame);
             CloseFile(4);
             NoteFileDone();
             ShowProgress("%.0f of %.0f files written", gRun.filesStarted, antalsitemaps);
             Line(64, &frame);
-            sitemapoutfile_Str = Concat("sitemap", static_cast<int32_t>(a / kPerFile + 1)) + ".xml";
+            sitemapoutfile_Str = SitemapName(gRun.filesStarted + 1);
+            // The files still needed for the addresses left, by their limit alone.
+            antalsitemaps = std::max(antalsitemaps, gRun.filesStarted + static_cast<int32_t>(
+                                                        (r - a + gRun.perFile - 1) / gRun.perFile));
             StartFile();
             Line(65, &frame);
             KillFile(gRun.temp);
             Line(66, &frame);
             IniOpen(gRun.temp);
             Line(67, &frame);
-            if (OpenFile(4, gRun.temp, 0) == 0) FailOnFile("write", sitemapoutfile_Str, true);
+            OpenSitemapChannel(sitemapoutfile_Str);
             WriteHeader(69, &frame);
             Line(73, &frame);
         }
@@ -706,10 +879,12 @@ int32_t ProgramMain() {
     DebugTableRemove(&frame, &a);
 
     Line(77, &frame);
-    WriteLine(4, Texts().urlsetEnd);
+    Put(Texts().urlsetEnd);
     Line(78, &frame);
     CloseFile(4);
     NoteFileDone();
+    antalsitemaps = gRun.filesStarted;
+    WriteIndex();
     MoveIntoPlace();
     gRun.writing = false;
     ClearProgress();
@@ -717,7 +892,10 @@ int32_t ProgramMain() {
     if (!gRun.quiet) {
         printf("linkatlasbuilder: %.0f address%s written to %s", r, r == 1 ? "" : "es", gRun.summary.c_str());
         if (gRun.skipped > 0) printf("; %d left out", gRun.skipped);
+        if (!gRun.indexBase.empty()) printf("; listed in %s", gRun.indexName.c_str());
         if (!gRun.stale.empty()) printf("; %s left from an earlier run", gRun.stale.c_str());
+        if (gRun.indexBase.empty() && gRun.filesStarted > 1)
+            printf("; --index BASE lists them in one index file");
         printf("\n");
     }
     DebugLeaveRoutine();

@@ -11,6 +11,10 @@
 // Per disk channel the buffer tracks `pointer`, the file pointer the platform
 // would have (writes move it, the tracked `position` does not), and `kernel`,
 // where the descriptor's own offset stands, so a seek is made only when needed.
+//
+// A channel told to compress (CompressChannel) hands every flushed block to a
+// gzip sink instead of the descriptor; its file is whole once the channel is
+// closed, and it can be neither read nor moved in.
 #include "runtime/files/file_channels.h"
 
 #include <cstdio>
@@ -24,6 +28,7 @@
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
 #include "runtime/files/data_packs.h"
+#include "runtime/files/gzip_sink.h"
 #include "runtime/files/memory_files.h"
 
 namespace {
@@ -54,6 +59,7 @@ struct ChannelBuffer {
     bool stream;       // size unknown at open (a pipe, a terminal): the end is found by reading
     int64_t pointer;   // the channel's platform file pointer
     int64_t kernel;    // the descriptor's offset, kKernelUnknown after a failure
+    GzipSink* gzip;    // set while the channel compresses what it writes
 };
 
 namespace {
@@ -79,6 +85,7 @@ ChannelBuffer* NewBuffer(int64_t pointer, bool readOnly) {
     io->stream = false;
     io->pointer = pointer;
     io->kernel = pointer;
+    io->gzip = nullptr;
     return io;
 }
 
@@ -96,6 +103,7 @@ bool RecordStateValid(const FileChannel& record) {
 
 void FreeBuffer(ChannelBuffer* io) {
     if (!io) return;
+    GzipSinkFree(io->gzip);
     RtFree(io->data);
     RtFree(io);
 }
@@ -124,7 +132,10 @@ bool FlushRecord(FileChannel& record) {
     ChannelBuffer* io = record.io;
     if (!io || !io->writing) return true;
     bool ok = true;
-    if (io->length > 0) {
+    if (io->length > 0 && io->gzip) {
+        ok = GzipSinkWrite(io->gzip, record.diskHandle, io->data, io->length);
+        io->kernel = kKernelUnknown;
+    } else if (io->length > 0) {
         ok = MoveKernel(record.diskHandle, io, io->start) &&
              HostWriteAll(record.diskHandle, io->data, static_cast<size_t>(io->length));
         io->kernel = ok ? io->start + io->length : kKernelUnknown;
@@ -159,6 +170,11 @@ bool WriteBytes(FileChannel& record, const void* bytes, int64_t n) {
     if (io->length + n > kBufferBytes && !FlushRecord(record)) return false;
     BeginWriting(io);
     if (n >= kBufferBytes) {  // larger than the buffer: straight to the file
+        if (io->gzip) {
+            io->pointer += n;
+            io->start = io->pointer;
+            return GzipSinkWrite(io->gzip, record.diskHandle, bytes, n);
+        }
         bool ok = MoveKernel(record.diskHandle, io, io->pointer) &&
                   HostWriteAll(record.diskHandle, bytes, static_cast<size_t>(n));
         io->kernel = ok ? io->pointer + n : kKernelUnknown;
@@ -177,6 +193,7 @@ bool WriteBytes(FileChannel& record, const void* bytes, int64_t n) {
 // the platform read fails.
 int32_t Fill(FileChannel& record, int32_t want, const uint8_t** bytes) {
     ChannelBuffer* io = record.io;
+    if (io->gzip) return -1;  // compressed output cannot be read back
     if (io->writing && !FlushRecord(record)) return -1;
     if (io->pointer < 0) return -1;  // a failed seek left it before the start
     int64_t offset = io->pointer - io->start;
@@ -427,6 +444,7 @@ uint32_t ReadInteger(uint32_t channel, int n) {
 // Closes whatever the record holds, after its held-back writes.
 bool CloseRecord(FileChannel& record, bool* closeOk, const uint8_t** memory) {
     bool flushed = FlushRecord(record);
+    if (record.io && record.io->gzip && !GzipSinkFinish(record.io->gzip, record.diskHandle)) flushed = false;
     *memory = record.memoryData;
     *closeOk = false;
     if (record.diskHandle >= 0) *closeOk = HostCloseExclusive(record.diskHandle) == 0;
@@ -492,6 +510,14 @@ int32_t CloseFile(uint32_t channel) {
         return 0;
     }
     return closeOk ? 1 : 0;
+}
+
+int32_t CompressChannel(uint32_t channel, int32_t level) {
+    FileChannel* record = Channel(channel);
+    if (!record || !record->io || record->io->readOnly || record->io->gzip) return 0;
+    if (!FlushOrFail(*record)) return 0;
+    record->io->gzip = GzipSinkNew(level);
+    return record->io->gzip ? 1 : 0;
 }
 
 int32_t FreeChannel() {
@@ -635,7 +661,7 @@ int32_t SeekFile(uint32_t channel, int64_t offset, int32_t origin) {
     record->position = target;
     if (record->diskHandle < 0) return static_cast<int32_t>(static_cast<uint32_t>(target));
     ChannelBuffer* io = record->io;
-    if (target < 0) return -1;  // the platform refuses; its pointer stays
+    if (target < 0 || io->gzip) return -1;  // the platform refuses; its pointer stays
     if (!MoveKernel(record->diskHandle, io, target)) return -1;
     io->pointer = target;
     return static_cast<int32_t>(static_cast<uint32_t>(target));

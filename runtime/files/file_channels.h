@@ -30,6 +30,13 @@ extern FileChannel gChannels[kChannelCount];
 
 int32_t OpenFile(uint32_t channel, const RtString& path, int32_t mode);
 int32_t CloseFile(uint32_t channel);
+// From here on the channel (open for writing, on disk) writes everything in
+// gzip form at `level` (1..9; 6 is gzip's default): one gzip member that holds
+// exactly the bytes written, complete once the channel is closed. Bytes written
+// before stay as they are. Reads and seeks on the channel then fail. Returns 1,
+// or 0 when the channel cannot compress (not a disk channel open for writing,
+// compressing already, or no memory).
+int32_t CompressChannel(uint32_t channel, int32_t level);
 void WriteLine(uint32_t channel, const RtString& text);
 void WriteString(uint32_t channel, const RtString& text);
 void WriteFloat(uint32_t channel, double value);

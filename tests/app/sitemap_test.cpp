@@ -213,9 +213,12 @@ std::string ListOf(const std::vector<std::string>& locs) {
 TEST_F(SitemapRun, RollsOverAfterEvery50000Addresses) {
     struct Case { int addresses; const char* summary; } cases[] = {
         {50000, "50000 addresses written to sitemap.xml (50000)\n"},
-        {50001, "50001 addresses written to sitemap.xml (50000), sitemap2.xml (1)\n"},
-        {100000, "100000 addresses written to sitemap.xml (50000), sitemap2.xml (50000)\n"},
-        {120000, "120000 addresses written to sitemap.xml (50000), sitemap2.xml (50000), sitemap3.xml (20000)\n"},
+        {50001, "50001 addresses written to sitemap.xml (50000), sitemap2.xml (1); --index BASE lists them in one "
+                "index file\n"},
+        {100000, "100000 addresses written to sitemap.xml (50000), sitemap2.xml (50000); --index BASE lists them in "
+                 "one index file\n"},
+        {120000, "120000 addresses written to sitemap.xml (50000), sitemap2.xml (50000), sitemap3.xml (20000); "
+                 "--index BASE lists them in one index file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.addresses);
@@ -341,8 +344,8 @@ TEST_F(SitemapRun, HelpVersionAndWrongUsageTouchNothing) {
         const char* out;  // start of standard output
         const char* err;  // piece of standard error
     } cases[] = {
-        {{"--help"}, 0, "usage: linkatlasbuilder [-i FILE] [-o FOLDER] [-q]\n", ""},
-        {{"-h"}, 0, "usage: linkatlasbuilder [-i FILE] [-o FOLDER] [-q]\n", ""},
+        {{"--help"}, 0, "usage: linkatlasbuilder [-i FILE] [-o FOLDER] [-q] [--gzip] [--index BASE]\n", ""},
+        {{"-h"}, 0, "usage: linkatlasbuilder [-i FILE] [-o FOLDER] [-q] [--gzip] [--index BASE]\n", ""},
         {{"--version"}, 0, "linkatlasbuilder 000.001\n", ""},
         {{"my-list.txt"}, 2, "", "linkatlasbuilder: unexpected argument \"my-list.txt\""},
         {{"-x"}, 2, "", "linkatlasbuilder: unknown option -x\n"},
@@ -352,12 +355,37 @@ TEST_F(SitemapRun, HelpVersionAndWrongUsageTouchNothing) {
         {{"-i", "a", "--input=b"}, 2, "", "linkatlasbuilder: --input is given twice\n"},
         {{"--help", "stray"}, 2, "", "linkatlasbuilder: unexpected argument \"stray\""},
         {{"-q", "-"}, 2, "", "linkatlasbuilder: unexpected argument \"-\""},
+        {{"--limit", "0"}, 2, "", "--limit takes a number from 1 to 50000, not \"0\"\n"},
+        {{"--limit=50001"}, 2, "", "--limit takes a number from 1 to 50000, not \"50001\"\n"},
+        {{"--limit", "-5"}, 2, "", "--limit takes a number from 1 to 50000, not \"-5\"\n"},
+        {{"--limit", "12a"}, 2, "", "--limit takes a number from 1 to 50000, not \"12a\"\n"},
+        {{"--limit", "0000000050001"}, 2, "", "--limit takes a number from 1 to 50000"},
+        {{"--limit"}, 2, "", "--limit needs a number\n"},
+        {{"--limit", "5", "--limit", "6"}, 2, "", "--limit is given twice\n"},
+        {{"--date", "2023-02-29"}, 2, "", "--date takes a day as YYYY-MM-DD, not \"2023-02-29\"\n"},
+        {{"--date", "1900-02-29"}, 2, "", "--date takes a day as YYYY-MM-DD"},
+        {{"--date", "2024-13-01"}, 2, "", "--date takes a day as YYYY-MM-DD"},
+        {{"--date", "2024-04-31"}, 2, "", "--date takes a day as YYYY-MM-DD"},
+        {{"--date", "2024-4-01"}, 2, "", "--date takes a day as YYYY-MM-DD"},
+        {{"--date", "0000-01-01"}, 2, "", "--date takes a day as YYYY-MM-DD"},
+        {{"--date", "2024-01-01T00:00"}, 2, "", "--date takes a day as YYYY-MM-DD"},
+        {{"--date="}, 2, "", "--date needs a date\n"},
+        {{"--index", "ftp://www.example.com/"}, 2, "", "--index \"ftp://www.example.com/\": not an http:// or https://"},
+        {{"--index", "www.example.com/maps/"}, 2, "", "not an http:// or https:// address"},
+        {{"--index", "https://"}, 2, "", "--index \"https://\": no host"},
+        {{"--index", "http:///maps/"}, 2, "", "no host"},
+        {{"--index", "https://www.example.com/?maps"}, 2, "", "a query or a fragment"},
+        {{"--index", "https://www.example.com/#maps"}, 2, "", "a query or a fragment"},
+        {{"--index", "https://www.example.com:web/"}, 2, "", "the port after the host is not a number"},
+        {{"--index", "https://www.example.com/" + std::string(2020, 'm')}, 2, "", "longer than 2048 characters"},
+        {{"--index"}, 2, "", "--index needs an address\n"},
+        {{"--gzip", "sitemap.xml"}, 2, "", "unexpected argument \"sitemap.xml\""},
     };
     ASSERT_EQ(mkfifo((dir / "urllist.txt").c_str(), 0600), 0);
     WriteFile(dir / "sitemap.xml", "last good sitemap");
     std::vector<std::string> before = Listing(dir.path);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1].substr(0, 40) : ""));
         RunResult r = RunWithArgs(*this, c.args, dir.path);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
@@ -527,9 +555,13 @@ TEST_F(SitemapRun, AKilledRunLeavesThePreviousSetAndTheNextRunClearsItsLeftovers
 
 // Leftovers are recognised by their exact form only; other hidden files stay.
 TEST_F(SitemapRun, OnlyTemporaryNamesOfTheBuilderAreCleared) {
-    const char* leftovers[] = {".sitemap.xml.0123abcd.tmp", ".sitemap12.xml.ffffffff.tmp"};
+    const char* leftovers[] = {".sitemap.xml.0123abcd.tmp", ".sitemap12.xml.ffffffff.tmp",
+                               ".sitemap3.xml.gz.0123abcd.tmp", ".sitemap_index.xml.0123abcd.tmp",
+                               ".sitemap_index.xml.gz.0123abcd.tmp"};
     const char* others[] = {".sitemap.xml.tmp", ".sitemap.xml.0123ABCD.tmp", ".sitemap02.xml.0123abcd.tmp",
-                            ".sitemap.xml.0123abcd.tmp.keep", ".sitemapx.xml.0123abcd.tmp", "notes.tmp"};
+                            ".sitemap.xml.0123abcd.tmp.keep", ".sitemapx.xml.0123abcd.tmp", "notes.tmp",
+                            ".sitemap.xml.gzip.0123abcd.tmp", ".sitemap_index2.xml.0123abcd.tmp",
+                            ".sitemap.gz.0123abcd.tmp"};
     for (const char* name : leftovers) WriteFile(dir / name, "old");
     for (const char* name : others) WriteFile(dir / name, "keep");
     RunResult r = RunOn("www.one.example/a\n");
@@ -609,6 +641,262 @@ TEST_F(SitemapRun, HugeLinesAreReportedWithoutKeepingThem) {
     EXPECT_EQ(r.err,
               "linkatlasbuilder: urllist.txt line 1: address left out: longer than 2048 characters\n"
               "linkatlasbuilder: urllist.txt line 3: address left out: longer than 2048 characters\n");
+}
+
+}  // namespace
+
+// ---- the size limit, the options of the set: --limit, --date, --index, --gzip -----
+
+namespace {
+
+constexpr size_t kMaxFileBytes = 52428800;
+
+// The files a run must produce: a new file when the current one holds
+// `perFile` entries, or when the next entry and the closing line would take it
+// past kMaxFileBytes.
+std::vector<std::string> SplitFiles(const std::vector<std::string>& locs, const std::string& date, size_t perFile) {
+    std::vector<std::string> files;
+    std::string current = kHead;
+    size_t inFile = 0;
+    for (const std::string& loc : locs) {
+        std::string entry = Entry(loc, date);
+        if (inFile > 0 && (inFile == perFile || current.size() + entry.size() + strlen(kTail) > kMaxFileBytes)) {
+            files.push_back(current + kTail);
+            current = kHead;
+            inFile = 0;
+        }
+        current += entry;
+        ++inFile;
+    }
+    files.push_back(current + kTail);
+    return files;
+}
+
+std::string ExpectedIndex(const std::string& base, const std::vector<std::string>& names, const std::string& date) {
+    std::string index = "<?xml version='1.0' encoding='utf-8'?>\r\n"
+                        "<sitemapindex xmlns='http://www.sitemaps.org/schemas/sitemap/0.9'>\r\n";
+    for (const std::string& name : names)
+        index += "<sitemap>\r\n<loc>" + base + name + "</loc>\r\n<lastmod>" + date + "</lastmod>\r\n</sitemap>\r\n";
+    return index + "</sitemapindex>\r\n";
+}
+
+void ExpectIndexSchemaValid(const std::string& file) {
+    std::string xsd = std::string(ZTX_SOURCE_DIR) + "/tests/fixtures/sitemapindex.xsd";
+    RunResult v = ztx_test::Run({"/usr/bin/xmllint", "--noout", "--schema", xsd, file});
+    EXPECT_EQ(v.status, 0) << file << ": " << v.err.substr(0, 2000);
+}
+
+// Long addresses with an "&" (five bytes once written) and without a scheme
+// (seven more): `lengths` are the characters after "www.long.example/", each
+// entry's location then being "http://www.long.example/" + filler + "?a&b".
+struct LongList {
+    std::string list;
+    std::vector<std::string> locs;
+};
+LongList LongAddresses(const std::vector<size_t>& lengths) {
+    LongList l;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        std::string tail = std::to_string(i) + "-" + std::string(lengths[i] - 4 - std::to_string(i).size() - 1, 'p');
+        l.list += "www.long.example/" + tail + "?a&b\n";
+        l.locs.push_back("http://www.long.example/" + tail + "?a&amp;b");
+    }
+    return l;
+}
+
+// Entry lengths chosen so the first file ends exactly at the limit (all its
+// entries fit, the closing line included), then with one byte more in the last
+// entry that would fit, which must move to the second file. Both runs also
+// check that every file ends just below the limit as computed here.
+TEST_F(SitemapRun, AFileEndsBeforeAnEntryWouldPass52428800Bytes) {
+    const size_t head = strlen(kHead), tail = strlen(kTail);
+    const size_t fixed = Entry("", "2024-01-01").size() + strlen("http://www.long.example/") + 4;  // + "&amp;" - "&"
+    const size_t room = kMaxFileBytes - head - tail;
+    const size_t base = 1980;  // characters after the host; with 40 more still within 2,048
+    size_t count = room / (fixed + base);
+    size_t spare = room - count * (fixed + base);
+    std::vector<size_t> lengths(count, base);
+    for (size_t i = count; spare > 0; --i) {  // spread the rest over the last entries, at most 40 bytes each
+        size_t add = std::min<size_t>(spare, 40);
+        lengths[i - 1] += add;
+        spare -= add;
+    }
+    lengths.push_back(base);  // one more: it must start the second file
+    struct Case { const char* name; int longer; size_t firstFileEntries; } cases[] = {
+        {"the first file exactly at the limit", 0, count},
+        {"one byte over: the last entry moves", 1, count - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<size_t> l = lengths;
+        l[count - 1] += c.longer;
+        LongList list = LongAddresses(l);
+        WriteFile(dir / "urllist.txt", list.list);
+        RunResult r = RunWithArgs(*this, {"--date", "2024-01-01"}, dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> expected = SplitFiles(list.locs, "2024-01-01", 50000);
+        ASSERT_EQ(expected.size(), 2u);
+        std::string first = ReadFile(dir / "sitemap.xml");
+        EXPECT_EQ(first.size(), c.longer ? kMaxFileBytes - (fixed + lengths[count - 1]) : kMaxFileBytes);
+        EXPECT_TRUE(first == expected[0]) << "sitemap.xml differs: " << first.size() << " bytes";
+        EXPECT_TRUE(ReadFile(dir / "sitemap2.xml") == expected[1]);
+        EXPECT_FALSE(FileExists(dir / "sitemap3.xml"));
+        std::string summary = "written to sitemap.xml (" + std::to_string(c.firstFileEntries) + "), sitemap2.xml (" +
+                              std::to_string(count + 1 - c.firstFileEntries) + ")";
+        EXPECT_NE(r.out.find(summary), std::string::npos) << r.out;
+    }
+    ExpectSchemaValid(dir / "sitemap.xml");
+}
+
+// Lists of the longest addresses, full files of them and --limit on top: every
+// file within both limits and none empty, as computed.
+TEST_F(SitemapRun, LongAddressesSplitByBothLimits) {
+    LongList list = LongAddresses(std::vector<size_t>(52000, 2048 - strlen("http://www.long.example/")));
+    WriteFile(dir / "urllist.txt", list.list);
+    struct Case { std::vector<std::string> args; size_t perFile; size_t files; } cases[] = {
+        {{"--date", "2024-01-01"}, 50000, 3},
+        {{"--date", "2024-01-01", "--limit", "20000"}, 20000, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.perFile);
+        RunResult r = RunWithArgs(*this, c.args, dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> expected = SplitFiles(list.locs, "2024-01-01", c.perFile);
+        ASSERT_EQ(expected.size(), c.files);
+        for (size_t k = 0; k < expected.size(); ++k) {
+            std::string got = ReadFile(dir / FileName(k));
+            EXPECT_LE(got.size(), kMaxFileBytes);
+            EXPECT_TRUE(got == expected[k]) << FileName(k) << ": " << got.size() << " bytes";
+        }
+        EXPECT_FALSE(FileExists(dir / FileName(expected.size())));
+    }
+}
+
+TEST_F(SitemapRun, LimitAndDateShapeTheFiles) {
+    std::vector<std::string> locs = Generated(7);
+    WriteFile(dir / "urllist.txt", ListOf(locs));
+    RunResult r = RunWithArgs(*this, {"--limit=3", "--date=2024-02-29"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected = SplitFiles(locs, "2024-02-29", 3);
+    ASSERT_EQ(expected.size(), 3u);
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_TRUE(ReadFile(dir / FileName(k)) == expected[k]) << FileName(k);
+        ExpectSchemaValid(dir / FileName(k));
+    }
+    EXPECT_EQ(r.out, "linkatlasbuilder: 7 addresses written to sitemap.xml (3), sitemap2.xml (3), sitemap3.xml (1); "
+                     "--index BASE lists them in one index file\nexit\n");
+}
+
+// The index names every file of the run under BASE (a "/" added when missing,
+// the address percent-encoded and XML-escaped like any location), with the
+// run's date, and passes the sitemapindex schema.
+TEST_F(SitemapRun, TheIndexNamesEveryFileOfTheRun) {
+    struct Case { const char* base; const char* written; } cases[] = {
+        {"https://www.example.com/maps", "https://www.example.com/maps/"},
+        {"HTTP://www.example.com/", "HTTP://www.example.com/"},
+        {"http://www.example.com:8080/site maps&more/", "http://www.example.com:8080/site%20maps&amp;more/"},
+    };
+    std::vector<std::string> locs = Generated(5);
+    WriteFile(dir / "urllist.txt", ListOf(locs));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        RunResult r = RunWithArgs(*this, {"--index", c.base, "--limit", "2", "--date", "2025-06-30"}, dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "linkatlasbuilder: 5 addresses written to sitemap.xml (2), sitemap2.xml (2), sitemap3.xml "
+                         "(1); listed in sitemap_index.xml\nexit\n");
+        EXPECT_EQ(ReadFile(dir / "sitemap_index.xml"),
+                  ExpectedIndex(c.written, {"sitemap.xml", "sitemap2.xml", "sitemap3.xml"}, "2025-06-30"));
+        ExpectIndexSchemaValid(dir / "sitemap_index.xml");
+    }
+    // A single file gets its index too; a later run without --index names the old one.
+    WriteFile(dir / "urllist.txt", "www.one.example/a\n");
+    RunResult one = RunWithArgs(*this, {"--index", "https://www.example.com/", "--date", "2025-06-30"}, dir.path);
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(ReadFile(dir / "sitemap_index.xml"),
+              ExpectedIndex("https://www.example.com/", {"sitemap.xml"}, "2025-06-30"));
+    EXPECT_NE(one.out.find("; sitemap2.xml, sitemap3.xml left from an earlier run"), std::string::npos) << one.out;
+    RunResult without = RunWithArgs(*this, {}, dir.path);
+    ASSERT_EQ(without.status, 0) << without.err;
+    EXPECT_NE(without.out.find("; sitemap2.xml, sitemap3.xml, sitemap_index.xml left from an earlier run\n"),
+              std::string::npos) << without.out;
+}
+
+// An index has room for 50,000 files: a list that needs more with the given
+// --limit is refused before anything is written.
+TEST_F(SitemapRun, AnIndexOfMoreThan50000FilesIsRefused) {
+    WriteFile(dir / "sitemap.xml", "last good sitemap");
+    WriteFile(dir / "urllist.txt", ListOf(Generated(50001)));
+    std::vector<std::string> before = Listing(dir.path);
+    RunResult r = RunWithArgs(*this, {"--index", "https://www.example.com/", "--limit", "1"}, dir.path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("an index names at most 50000 sitemaps"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("this list needs 50001 files (raise --limit)"), std::string::npos) << r.err;
+    EXPECT_EQ(Listing(dir.path), before);
+    EXPECT_EQ(ReadFile(dir / "sitemap.xml"), "last good sitemap");
+}
+
+// --gzip: each file decompressed by gzip holds exactly the plain run's bytes,
+// across many of the channel's buffers; the index names the .gz files.
+TEST_F(SitemapRun, CompressedFilesHoldThePlainFilesBytes) {
+    WriteFile(dir / "urllist.txt", ListOf(Generated(120000)));
+    std::filesystem::create_directory(dir / "plain");
+    std::filesystem::create_directory(dir / "gz");
+    std::vector<std::string> common{"--date", "2024-03-01", "--index", "https://www.example.com/maps/"};
+    std::vector<std::string> plainArgs = common, gzArgs = common;
+    plainArgs.insert(plainArgs.end(), {"-o", "plain"});
+    gzArgs.insert(gzArgs.end(), {"-o", "gz", "--gzip"});
+    RunResult plain = RunWithArgs(*this, plainArgs, dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    RunResult gz = RunWithArgs(*this, gzArgs, dir.path);
+    ASSERT_EQ(gz.status, 0) << gz.err;
+    EXPECT_EQ(gz.out, "linkatlasbuilder: 120000 addresses written to sitemap.xml.gz (50000), sitemap2.xml.gz "
+                      "(50000), sitemap3.xml.gz (20000); listed in sitemap_index.xml.gz\nexit\n");
+    EXPECT_EQ(Listing(dir / "gz"), (std::vector<std::string>{"sitemap.xml.gz", "sitemap2.xml.gz", "sitemap3.xml.gz",
+                                                            "sitemap_index.xml.gz"}));
+    for (size_t k = 0; k < 3; ++k) {
+        RunResult d = ztx_test::Run({"/bin/sh", "-c", "gzip -d -c gz/" + FileName(k) + ".gz"}, dir.path);
+        ASSERT_EQ(d.status, 0) << d.err;
+        std::string original = ReadFile(dir / ("plain/" + FileName(k)));
+        EXPECT_GT(original.size(), 4u * ReadFile(dir / ("gz/" + FileName(k) + ".gz")).size());
+        EXPECT_TRUE(d.out == original) << FileName(k) << ": " << d.out.size() << " bytes";
+    }
+    RunResult index = ztx_test::Run({"/bin/sh", "-c", "gzip -d -c gz/sitemap_index.xml.gz"}, dir.path);
+    ASSERT_EQ(index.status, 0) << index.err;
+    EXPECT_EQ(index.out, ExpectedIndex("https://www.example.com/maps/",
+                                       {"sitemap.xml.gz", "sitemap2.xml.gz", "sitemap3.xml.gz"}, "2024-03-01"));
+    WriteFile(dir / "index.xml", index.out);
+    ExpectIndexSchemaValid(dir / "index.xml");
+}
+
+// Files of the other form are not replaced by a run, so the summary names them.
+TEST_F(SitemapRun, StaleFilesOfEitherFormAreNamed) {
+    WriteFile(dir / "urllist.txt", ListOf(Generated(50001)));
+    ASSERT_EQ(RunWithArgs(*this, {"-q", "--index", "https://www.example.com/"}, dir.path).status, 0);
+    WriteFile(dir / "urllist.txt", "www.one.example/a\n");
+    RunResult gz = RunWithArgs(*this, {"--gzip"}, dir.path);
+    ASSERT_EQ(gz.status, 0) << gz.err;
+    EXPECT_EQ(gz.out, "linkatlasbuilder: 1 address written to sitemap.xml.gz (1); sitemap.xml, sitemap2.xml, "
+                      "sitemap_index.xml left from an earlier run\nexit\n");
+    RunResult plain = RunWithArgs(*this, {"--index", "https://www.example.com/"}, dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "linkatlasbuilder: 1 address written to sitemap.xml (1); listed in sitemap_index.xml; "
+                         "sitemap.xml.gz, sitemap2.xml left from an earlier run\nexit\n");
+}
+
+// A run stopped after its last entry, before the index and the move, leaves
+// the previous index in place with the previous sitemaps, and no temporary file.
+TEST_F(SitemapRun, TheIndexIsReplacedWithTheSet) {
+    WriteFile(dir / "sitemap.xml.gz", "last good sitemap");
+    WriteFile(dir / "sitemap_index.xml.gz", "last good index");
+    WriteFile(dir / "urllist.txt", ListOf(Generated(10)));
+    WriteFile(tmp / "commands.txt", "break 77\ncontinue\nstop\n");
+    RunResult r = ztx_test::Run({BuiltProgram("ztxdbg"), "--script", tmp / "commands.txt", dir / "linkatlasbuilder",
+                                 "--gzip", "--index", "https://www.example.com/"},
+                                dir.path, {"TMPDIR=" + tmp.path}, 120);
+    EXPECT_NE(r.out.find("stopped at line 77 (file 0)"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(dir / "sitemap.xml.gz"), "last good sitemap");
+    EXPECT_EQ(ReadFile(dir / "sitemap_index.xml.gz"), "last good index");
+    EXPECT_EQ(Listing(dir.path), (std::vector<std::string>{"linkatlasbuilder", "sitemap.xml.gz",
+                                                           "sitemap_index.xml.gz", "urllist.txt"}));
 }
 
 }  // namespace

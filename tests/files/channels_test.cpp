@@ -580,6 +580,87 @@ TEST_F(Channels, ManyWritesPastTheBufferArriveInOrder) {
     EXPECT_EQ(ReadFile(path), Lines(20000) + large + "end\r\n");
 }
 
+// ---- compressed output ----------------------------------------------------------
+
+// gzip itself decompresses what a compressing channel wrote: the bytes written
+// before CompressChannel stay plain, everything after comes back exactly,
+// across many buffers and past a write larger than the buffer.
+TEST_F(Channels, ACompressingChannelWritesAGzipFileGzipReadsBack) {
+    std::string path = tmp / "out.gz";
+    std::string large(300000, 'L');
+    large[150000] = 'M';
+    struct Case { const char* name; int32_t level; int lines; bool large; } cases[] = {
+        {"nothing written", 6, 0, false},
+        {"a few lines", 6, 3, false},
+        {"many buffers and one large write", 6, 40000, true},
+        {"fastest level", 1, 5000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(OpenFile(0, R(path), 0), 1);
+        EXPECT_EQ(CompressChannel(0, c.level), 1);
+        EXPECT_EQ(CompressChannel(0, c.level), 0);  // compressing already
+        WriteLines(0, c.lines);
+        if (c.large) WriteString(0, R(large));
+        WriteLine(0, R("end"));
+        EXPECT_EQ(CloseFile(0), 1);
+        std::string expected = Lines(c.lines) + (c.large ? large : "") + "end\r\n";
+        RunResult d = ztx_test::Run({"/bin/sh", "-c", "gzip -d -c '" + path + "'"});
+        ASSERT_EQ(d.status, 0) << d.err;
+        EXPECT_TRUE(d.out == expected) << d.out.size() << " bytes, expected " << expected.size();
+        if (c.lines > 1000) {
+            EXPECT_LT(ReadFile(path).size() * 3, expected.size());
+        }
+    }
+    // Plain bytes first: appending a compressed part to a text file.
+    ASSERT_EQ(OpenFile(0, R(path), 0), 1);
+    WriteString(0, R("plain"));
+    ASSERT_EQ(CompressChannel(0, 6), 1);
+    WriteLine(0, R("packed"));
+    CloseFile(0);
+    std::string whole = ReadFile(path);
+    ASSERT_EQ(whole.substr(0, 5), "plain");
+    WriteFile(tmp / "part.gz", whole.substr(5));
+    RunResult d = ztx_test::Run({"/bin/sh", "-c", "gzip -d -c '" + tmp / "part.gz" + "'"});
+    EXPECT_EQ(d.out, "packed\r\n");
+}
+
+TEST_F(Channels, ACompressingChannelRefusesReadsAndSeeksAndOnlyWriteChannelsCompress) {
+    std::string path = tmp / "out.gz";
+    ASSERT_EQ(OpenFile(0, R(path), 0), 1);
+    ASSERT_EQ(CompressChannel(0, 6), 1);
+    WriteLine(0, R("data"));
+    EXPECT_EQ(SeekFile(0, 0, 0), -1);
+    CloseFile(0);
+    OpenWith(1, "text\n");
+    EXPECT_EQ(CompressChannel(1, 6), 0);  // open for reading
+    EXPECT_EQ(CompressChannel(2, 6), 0);  // closed
+    RtString line;
+    ReadLine(1, line);
+    EXPECT_EQ(S(line), "text");
+    auto readBack = [&] {
+        OpenFile(0, R(path), 0);
+        CompressChannel(0, 6);
+        WriteLine(0, R("data"));
+        RtString text;
+        ReadLine(0, text);  // compressed output cannot be read back
+        _exit(0);
+    };
+    EXPECT_EXIT(readBack(), ::testing::ExitedWithCode(3), "");
+}
+
+// A compressed file that cannot reach the disk ends the program with code 3,
+// as a plain one does.
+TEST_F(Channels, ACompressedWriteThatCannotReachTheDiskEndsWithCode3) {
+    auto run = [] {
+        if (OpenFile(0, R("/dev/full"), 0) != 1 || CompressChannel(0, 6) != 1) _exit(50);
+        WriteLine(0, R("lost"));
+        CloseFile(0);
+        _exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(3), "");
+}
+
 TEST_F(Channels, HeldBackWritesSurviveAFatalEnd) {
     std::string path = tmp / "fatal.txt";
     auto run = [&] {
