@@ -153,7 +153,8 @@ void RunOpenListModel(uint32_t firstOrder, uint32_t seed) {
         });
     };
     for (int step = 0; step < 20000; ++step) {
-        uint32_t op = rng() % 3;
+        uint32_t op = rng() % 4;  // more queuing than taking: the list fills up
+        if (op == 3) op = 0;
         Node* n = &nodes[rng() % kNodes];
         float f = static_cast<float>(rng() % 8) * 0.5f;  // many equal values
         if (op == 0 && n->openSlot == kNodeNotOpen) {
