@@ -8,14 +8,15 @@
 #                                 the image and audio libraries, Node.js and the
 #                                 npm "sitemap" package in .deps/ (its XML schema
 #                                 checks the sitemap files; its command is the
-#                                 benchmark's reference)
+#                                 benchmark's reference), and the Boost Graph
+#                                 Library (the path benchmark's reference)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 run_packages=(build-essential cmake liblzo2-dev)
 test_packages=(pkg-config libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
                libpng-dev libjpeg62-turbo-dev zlib1g-dev libsdl2-dev nodejs npm xvfb time
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev libboost-graph-dev)
 
 case "${1:-}" in
   --run) packages=("${run_packages[@]}"); with_npm=0 ;;
