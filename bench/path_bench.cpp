@@ -9,11 +9,12 @@
 // as its (admissible) heuristic, and stops when the goal is examined. Both see
 // the same normalised costs, so the cheapest cost must agree.
 //
+// Times are processor time, best of 7 rounds (3 for sides over 1024).
 // Usage: path_bench [side...]   (default: 512 2048)
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <utility>
 #include <vector>
@@ -26,7 +27,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of the process (user and system, page faults included): the
+// machine is shared, and wall time there measures the neighbours too.
+double Now() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 struct EdgeCost {
     double weight;
@@ -71,10 +74,6 @@ struct Manhattan : boost::astar_heuristic<Graph, double> {
     }
 };
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
 bool Measure(int32_t side, int rounds) {
     Map map;
     Graph* graph = nullptr;
@@ -118,17 +117,17 @@ bool Measure(int32_t side, int rounds) {
     double ours = 1e9, theirs = 1e9, ourCost = 0, theirCost = 0;
     int32_t cells = 0;
     for (int r = 0; r < rounds; ++r) {
-        auto t0 = Clock::now();
+        double t0 = Now();
         cells = FindPath(rtMap, path, 0.5, 0, 0, side - 1, side - 1);
-        auto t1 = Clock::now();
-        ours = std::min(ours, Seconds(t0, t1));
+        double t1 = Now();
+        ours = std::min(ours, t1 - t0);
 
         StopAtGoal visitor;
         visitor.goal = goal;
         Manhattan h;
         h.side = side, h.goalX = side - 1, h.goalY = side - 1;
         auto index = boost::get(boost::vertex_index, *graph);
-        t0 = Clock::now();
+        t0 = Now();
         try {
             boost::astar_search(
                 *graph, start, h,
@@ -140,8 +139,8 @@ bool Measure(int32_t side, int rounds) {
                     .color_map(boost::make_iterator_property_map(color.begin(), index)));
         } catch (const GoalReached&) {
         }
-        t1 = Clock::now();
-        theirs = std::min(theirs, Seconds(t0, t1));
+        t1 = Now();
+        theirs = std::min(theirs, t1 - t0);
         theirCost = dist[goal];
     }
     for (int32_t i = 1; i < cells; ++i) ourCost += map.cost[At(path, i, 0) + size_t(At(path, i, 1)) * side];

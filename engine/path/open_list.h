@@ -39,14 +39,14 @@ public:
     void StartOrderAt(uint32_t order) { nextOrder_ = order; }
 
 private:
+    // f (never negative, so its bits order as the value does) above the
+    // queue number: one comparison orders by f, then by queuing.
     struct Entry {
-        float f;
-        uint32_t order;
+        uint64_t key;
         Node* node;
     };
-    static bool Before(const Entry& a, const Entry& b) {
-        return a.f < b.f || (a.f == b.f && a.order < b.order);
-    }
+    static uint64_t Key(float f, uint32_t order);
+    static bool Before(const Entry& a, const Entry& b) { return a.key < b.key; }
     uint32_t NextOrder();
     void Renumber();
     void Place(uint32_t i, const Entry& e) {
