@@ -7,6 +7,8 @@
 // other kind, without the copies.
 #include "engine/path/find_path.h"
 
+#include <type_traits>
+
 #include "engine/path/planner.h"
 
 namespace {
