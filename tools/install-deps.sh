@@ -10,14 +10,16 @@
 #                                 the image and audio libraries, Node.js and the
 #                                 npm "sitemap" package in .deps/ (its XML schema
 #                                 checks the sitemap files; its command is the
-#                                 benchmark's reference)
+#                                 benchmark's reference), and the Boost Graph
+#                                 Library (the path benchmark's reference)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 run_packages=(build-essential cmake pkg-config liblzo2-dev libsdl2-dev libgl-dev libgl1-mesa-dri zlib1g-dev)
 test_packages=(pkg-config libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
                libpng-dev libjpeg62-turbo-dev nodejs npm xvfb xdotool libx11-6 python3 time
-               clang libclang-rt-14-dev nginx-light curl iproute2)
+               clang libclang-rt-14-dev nginx-light curl iproute2
+               libboost-graph-dev)
 
 case "${1:-}" in
   --run) packages=("${run_packages[@]}"); with_npm=0 ;;

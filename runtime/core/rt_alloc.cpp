@@ -123,10 +123,17 @@ void RtAllocFailNext(int count, size_t minBytes) {
     gFaults.minBytes = minBytes;
 }
 
+// True when the test hook makes this allocation fail.
+static bool FaultHere(size_t bytes) {
+    if (gFaults.failCount <= 0 || bytes < gFaults.minBytes) return false;
+    --gFaults.failCount;
+    return true;
+}
+
 void* RtAlloc(size_t bytes) {
     void* p = nullptr;
-    if (gFaults.failCount > 0 && bytes >= gFaults.minBytes) {
-        --gFaults.failCount;
+    if (FaultHere(bytes)) {
+        // p stays null: the failure path below
     } else if (bytes >= kHugeBytes) {
         p = HostAllocHugeAligned(bytes);
     } else {
@@ -139,6 +146,7 @@ void* RtAlloc(size_t bytes) {
 }
 
 void* RtTryAlloc(size_t bytes) noexcept {
+    if (FaultHere(bytes)) return nullptr;
     if (bytes >= kHugeBytes) return HostAllocHugeAligned(bytes);
     void* p = kPoolEnabled && bytes <= kSmallMax ? PoolAlloc(bytes) : nullptr;
     return p ? p : malloc(bytes ? bytes : 1);

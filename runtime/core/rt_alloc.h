@@ -12,5 +12,6 @@ void RtFree(void* p) noexcept;
 // The same blocks as RtAlloc, but null when there is no memory: for sizes that
 // come from outside data, where running short is an answer, not the end.
 void* RtTryAlloc(size_t bytes) noexcept;
-// Test hook: the next `count` allocations of at least `minBytes` fail.
+// Test hook: the next `count` allocations of at least `minBytes` fail (RtAlloc
+// ends the program, RtTryAlloc returns null).
 void RtAllocFailNext(int count, size_t minBytes);
