@@ -2,19 +2,21 @@
 # Installs what is missing, nothing else (apt-get update runs only when a
 # Debian package is missing):
 #   tools/install-deps.sh --run   what building and running the programs need:
-#                                 a C++ compiler and CMake
+#                                 a C++ compiler, CMake and the libraries
+#                                 (LZO, libpng, libjpeg, zlib)
 #   tools/install-deps.sh         everything the tests and benchmarks need too:
 #                                 GoogleTest, OpenSSL, xmllint, Perl's ISAAC,
-#                                 the image and audio libraries, Node.js and the
+#                                 ImageMagick (the image tests' oracle), the
+#                                 audio libraries, Node.js and the
 #                                 npm "sitemap" package in .deps/ (its XML schema
 #                                 checks the sitemap files; its command is the
 #                                 benchmark's reference)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-run_packages=(build-essential cmake liblzo2-dev)
+run_packages=(build-essential cmake liblzo2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev)
 test_packages=(pkg-config libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
-               libpng-dev libjpeg62-turbo-dev zlib1g-dev libsdl2-dev nodejs npm xvfb time
+               imagemagick libsdl2-dev nodejs npm xvfb time
                clang libclang-rt-14-dev)
 
 case "${1:-}" in
