@@ -7,7 +7,7 @@
 #   tools/install-deps.sh         everything the tests and benchmarks need too:
 #                                 GoogleTest, OpenSSL, xmllint, Perl's ISAAC,
 #                                 ImageMagick (the image tests' oracle), the
-#                                 audio libraries, Node.js and the
+#                                 SDL2, Node.js and the
 #                                 npm "sitemap" package in .deps/ (its XML schema
 #                                 checks the sitemap files; its command is the
 #                                 benchmark's reference)

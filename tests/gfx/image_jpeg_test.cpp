@@ -4,11 +4,16 @@
 // files failing without ending the process.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 
 #include "engine/gfx/image_files.h"
 #include "image_test_oracle.h"
+#include "runtime/diag/end_program.h"
 #include "test_util.h"
 
 using namespace ztx_test;
@@ -135,6 +140,42 @@ TEST_F(JpegFiles, DamagedTruncatedAndOversizedFilesFail) {
     ASSERT_TRUE(ReadJpeg(fromMemory, memory.name));
     ASSERT_TRUE(ReadJpeg(image, Rt(tmp / "good.jpg")));
     EXPECT_EQ(Pixels(fromMemory), Pixels(image));
+}
+
+// Two components (no colour space ImageMagick writes) through libjpeg itself.
+std::string TwoComponentJpeg() {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = 8;
+    cinfo.image_height = 8;
+    cinfo.input_components = 2;
+    cinfo.in_color_space = JCS_UNKNOWN;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    unsigned char row[16] = {};
+    for (int y = 0; y < 8; ++y) {
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return bytes;
+}
+
+TEST_F(JpegFiles, OtherComponentCountsAreRefusedWithALogLine) {
+    MemoryFile file(TwoComponentJpeg());
+    std::string before = FileExists(LogPath()) ? ReadFile(LogPath()) : "";
+    EXPECT_FALSE(ReadJpeg(image, file.name));
+    std::string after = ReadFile(LogPath());
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_EQ(after.substr(before.size()), "JPEG: Channels: 2 not supported!\n");
 }
 
 }  // namespace
