@@ -2,12 +2,14 @@
 # Installs what is missing, nothing else (apt-get update runs only when a
 # Debian package is missing):
 #   tools/install-deps.sh --run   what building and running the programs need:
-#                                 a C++ compiler, CMake, LZO, zlib, SDL2 and OpenGL
+#                                 a C++ compiler, CMake and the libraries
+#                                 (LZO, libpng, libjpeg, zlib, SDL2, OpenGL)
 #   tools/install-deps.sh         everything the tests and benchmarks need too:
 #                                 GoogleTest, OpenSSL, xmllint, Perl's ISAAC,
+#                                 ImageMagick (the image tests' oracle),
 #                                 nginx, Python, curl and iproute2 (the network tests' servers
 #                                 and oracles, the download benchmark's reference),
-#                                 the image and audio libraries, Node.js and the
+#                                 Node.js and the
 #                                 npm "sitemap" package in .deps/ (its XML schema
 #                                 checks the sitemap files; its command is the
 #                                 benchmark's reference), and the Boost Graph
@@ -15,9 +17,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-run_packages=(build-essential cmake pkg-config liblzo2-dev libsdl2-dev libgl-dev libgl1-mesa-dri zlib1g-dev)
-test_packages=(pkg-config libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
-               libpng-dev libjpeg62-turbo-dev nodejs npm xvfb xdotool libx11-6 python3 time
+run_packages=(build-essential cmake pkg-config liblzo2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+              libsdl2-dev libgl-dev libgl1-mesa-dri)
+test_packages=(libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
+               imagemagick nodejs npm xvfb xdotool libx11-6 python3 time
                clang libclang-rt-14-dev nginx-light curl iproute2
                libboost-graph-dev)
 

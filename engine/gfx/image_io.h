@@ -1,0 +1,56 @@
+// image_io.h - the bytes of image files: a whole file read for a decoder, and a
+// buffered file written by an encoder. Shared by the format files of this
+// module only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/gfx/pixel_buffer.h"
+#include "runtime/core/rt_string.h"
+
+// Largest image file read: a 16384 x 16384 32-bit BMP and its headers.
+constexpr int64_t kImageFileMax = (int64_t{1} << 30) + (int64_t{1} << 20);
+
+// A file's bytes: a memory file (data packs included) in place, held while this
+// lives, or a disk file read whole (opened without sharing).
+struct ImageBytes {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    uint8_t* owned = nullptr;  // the copy of a disk file
+    uint32_t hold = 0;         // the hold on a memory file
+    ImageBytes() = default;
+    ImageBytes(const ImageBytes&) = delete;
+    ImageBytes& operator=(const ImageBytes&) = delete;
+    ~ImageBytes();
+};
+// Resolves the path through the data packs and loads it; false when there is
+// nothing readable (or it is a folder, or larger than kImageFileMax).
+bool ImageBytesLoad(ImageBytes& bytes, const RtString& path);
+
+// A file being written: created anew (what stood there removed), filled
+// through a 64 KiB buffer. Memory-file names are refused.
+struct ImageWriter {
+    int fd = -1;
+    bool failed = false;
+    size_t used = 0;
+    uint8_t buffer[1 << 16];
+    ImageWriter() = default;
+    ImageWriter(const ImageWriter&) = delete;
+    ImageWriter& operator=(const ImageWriter&) = delete;
+    ~ImageWriter();
+};
+bool ImageWriterOpen(ImageWriter& writer, const RtString& path);
+void ImageWriterPut(ImageWriter& writer, const void* bytes, size_t n);
+// Flushes and closes; false when any write failed.
+bool ImageWriterClose(ImageWriter& writer);
+
+// The format writers behind WriteImage; the buffer is not empty.
+bool BmpWrite(ImageWriter& writer, const PixelBuffer& image);
+bool PngWrite(ImageWriter& writer, const PixelBuffer& image);
+bool JpegWrite(ImageWriter& writer, const PixelBuffer& image);
+
+// The PNG reader's check of the layout libpng delivers after its
+// transformations: 1, 3 or 4 channels (else false, silently), bit depth 8 and
+// colour type grey, RGB or RGBA (else false with two lines on standard output).
+bool PngLayoutAccepted(const char* path, int channels, int bitDepth, int colorType);
