@@ -24,7 +24,7 @@ constexpr uint64_t kMaxLength = UINT32_MAX - 16;
 
 // The shared empty block holds nothing; an owned buffer has a capacity in
 // 16-byte steps above the length; the text is always followed by a zero byte.
-bool StringValid(const RtString& s) {
+[[maybe_unused]] bool StringValid(const RtString& s) {
     if (!s.buffer) return false;
     if (IsShared(s)) return s.capacity == 0 && s.length == 0 && s.buffer[0] == 0;
     return s.capacity % 16 == 0 && s.length < s.capacity && s.buffer[s.length] == 0;

@@ -92,7 +92,7 @@ ChannelBuffer* NewBuffer(int64_t pointer, bool readOnly) {
 // A record is closed (nothing held), on disk (a descriptor and its buffer) or on
 // a memory file (its bytes, no buffer). Held-back writes start at the buffer's
 // start and end at the file pointer.
-bool RecordStateValid(const FileChannel& record) {
+[[maybe_unused]] bool RecordStateValid(const FileChannel& record) {
     bool disk = record.diskHandle >= 0;
     if (disk != (record.io != nullptr) || (disk && record.memoryData)) return false;
     const ChannelBuffer* io = record.io;
