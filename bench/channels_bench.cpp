@@ -14,17 +14,15 @@
 
 #include "runtime/files/file_channels.h"
 
+#include "bench_clock.h"
+
 namespace {
 
 constexpr int kReadLines = 1000000;
 constexpr int kWriteLines = 5000000;
 constexpr int kRepetitions = 5;
 
-double Now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using ztx_bench::Now;
 
 // A line of about 70 bytes, different for each number.
 int MakeLine(char* out, int i) {

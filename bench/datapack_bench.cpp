@@ -24,6 +24,8 @@
 #include "runtime/core/rt_alloc.h"
 #include "runtime/files/data_packs.h"
 
+#include "bench_clock.h"
+
 namespace {
 
 constexpr int kBigBytes = 64 << 20;
@@ -31,16 +33,9 @@ constexpr int kBigRounds = 9;
 constexpr int kNames = 10000;
 constexpr int kLookupRounds = 300;
 
-double Now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using ztx_bench::Median;
+using ztx_bench::Now;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void Put32(std::vector<uint8_t>& out, int32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));

@@ -25,22 +25,17 @@
 
 #include "engine/gfx/image_files.h"
 
+#include "bench_clock.h"
+
 namespace {
 
 constexpr int kSide = 4096;
 constexpr int kRounds = 5;
 constexpr int kMagickRounds = 3;
 
-double Now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using ztx_bench::Median;
+using ztx_bench::Now;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 template <typename F>
 double Time(int rounds, F&& work) {

@@ -26,17 +26,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 constexpr int kRounds = 3;
 constexpr double kReach = 3.0;
 
-double Now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using ztx_bench::Now;
 
 void WriteList(const fs::path& path, size_t mib) {
     std::ofstream out(path, std::ios::binary);

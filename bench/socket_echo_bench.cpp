@@ -21,17 +21,15 @@
 
 #include "engine/net/sockets.h"
 
+#include "bench_clock.h"
+
 namespace {
 
 constexpr int kRoundTrips = 20000;
 constexpr int kRepetitions = 5;
 constexpr int kMessage = 64;
 
-double Now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using ztx_bench::Now;
 
 // Echoes everything one connection sends until it closes.
 void Echo(int fd) {

@@ -27,16 +27,14 @@
 
 extern char** environ;
 
+#include "bench_clock.h"
+
 namespace {
 
 constexpr size_t kFileBytes = size_t{256} << 20;
 constexpr int kRepetitions = 5;
 
-double Now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using ztx_bench::Now;
 
 [[noreturn]] void Die(const char* what) {
     perror(what);

@@ -59,10 +59,7 @@ ModelLine Model(const uint8_t* data, size_t size, size_t at, size_t maximum) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ztx_fuzz::ScratchFile scratch("lines.txt");
     const std::string& path = scratch.path;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) abort();
-    if (size > 0 && fwrite(data, 1, size, f) != size) abort();
-    fclose(f);
+    scratch.Hold(data, size);
     RtString name(path.c_str());
 
     Require(OpenFile(3, name, 1) == 1);

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -25,6 +27,13 @@ struct ScratchFile {
         if (!mkdtemp(pattern.data())) abort();
         folder = pattern;
         path = folder + "/" + name;
+    }
+    // Writes the fuzzer's input as the file's whole content.
+    void Hold(const uint8_t* data, size_t size) const {
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f) abort();
+        if (size > 0 && fwrite(data, 1, size, f) != size) abort();
+        fclose(f);
     }
     ~ScratchFile() {
         unlink(path.c_str());

@@ -41,10 +41,7 @@ std::string Snapshot() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ztx_fuzz::ScratchFile scratch("fuzz.ini");
     const std::string& path = scratch.path;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) abort();
-    if (size > 0 && fwrite(data, 1, size, f) != size) abort();
-    fclose(f);
+    scratch.Hold(data, size);
 
     RtString name(path.c_str());
     IniOpen(name);
