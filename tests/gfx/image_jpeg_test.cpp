@@ -21,24 +21,9 @@ using namespace image_test;
 
 namespace {
 
-class JpegFiles : public ::testing::Test {
+class JpegFiles : public MagickSourceFixture {
 protected:
-    TempDir tmp;
-    PixelBuffer image;
-    std::string source;
-
-    void SetUp() override {
-        source = tmp / "source.png";
-        MagickRun({"-size", "37x19", "-seed", "5", "plasma:fractal", "-depth", "8", "PNG24:" + source});
-    }
-
-    std::string Make(const std::string& name, std::vector<std::string> args) {
-        std::string file = tmp / name;
-        args.insert(args.begin(), source);
-        args.back() += file;
-        MagickRun(args);
-        return file;
-    }
+    JpegFiles() : MagickSourceFixture("37x19", "5") {}
 };
 
 // The three bytes after a start-of-frame marker's length: precision, height.

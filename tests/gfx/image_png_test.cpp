@@ -20,24 +20,9 @@ using namespace image_test;
 
 namespace {
 
-class PngFiles : public ::testing::Test {
+class PngFiles : public MagickSourceFixture {
 protected:
-    TempDir tmp;
-    PixelBuffer image;
-    std::string source;  // an 8-bit colour picture made by ImageMagick
-
-    void SetUp() override {
-        source = tmp / "source.png";
-        MagickRun({"-size", "21x9", "-seed", "11", "plasma:fractal", "-depth", "8", "PNG24:" + source});
-    }
-
-    std::string Make(const std::string& name, std::vector<std::string> args) {
-        std::string file = tmp / name;
-        args.insert(args.begin(), source);
-        args.back() += file;
-        MagickRun(args);
-        return file;
-    }
+    PngFiles() : MagickSourceFixture("21x9", "11") {}
 };
 
 // IHDR's bit depth and colour type (bytes 24 and 25 of the file).

@@ -92,4 +92,33 @@ inline void PutU32(std::string& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
 }
 
+// A fixture around one 8-bit colour picture that ImageMagick makes at set-up
+// (`size`, `seed`); Make writes variants of it. The last argument of a variant
+// is the output format prefix ("PNG24:", "JPEG:"), to which the file is added.
+class MagickSourceFixture : public ::testing::Test {
+protected:
+    MagickSourceFixture(const char* size, const char* seed) : size_(size), seed_(seed) {}
+
+    ztx_test::TempDir tmp;
+    PixelBuffer image;
+    std::string source;
+
+    void SetUp() override {
+        source = tmp / "source.png";
+        MagickRun({"-size", size_, "-seed", seed_, "plasma:fractal", "-depth", "8", "PNG24:" + source});
+    }
+
+    std::string Make(const std::string& name, std::vector<std::string> args) {
+        std::string file = tmp / name;
+        args.insert(args.begin(), source);
+        args.back() += file;
+        MagickRun(args);
+        return file;
+    }
+
+private:
+    const char* size_;
+    const char* seed_;
+};
+
 }  // namespace image_test
