@@ -215,9 +215,16 @@ TEST_F(ProgramWindow, ClosingTheWindowEndsTheProgramWithStatusZero) {
     auto p = Start("loop");
     std::string id = WindowId("gfxwindow");
     std::string script = std::string(ZTX_SOURCE_DIR) + "/tests/gfx/close_window.py";
-    RunResult r = ztx_test::Run({"/usr/bin/env", "python3", script, id}, "", {"DISPLAY=" + display}, 30);
-    ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_TRUE(p->WaitEnd(20)) << p->Output();
+    // A request that reaches the window before it takes part in the close
+    // protocol is lost, as a first click on a window manager's close button
+    // during start-up would be: ask again, as a person would.
+    bool ended = false;
+    for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+        RunResult r = ztx_test::Run({"/usr/bin/env", "python3", script, id}, "", {"DISPLAY=" + display}, 30);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ended = p->WaitEnd(5);
+    }
+    ASSERT_TRUE(ended) << p->Output();
     EXPECT_EQ(p->status, 0);
     EXPECT_NE(Log().find("Shut down ZTX\nztx is shut down\n"), std::string::npos) << Log();
 }
