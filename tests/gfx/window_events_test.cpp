@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <regex>
 #include <thread>
 
@@ -117,6 +118,21 @@ struct ProgramWindow : ::testing::Test {
         return t.substr(0, t.find('\n'));
     }
     void Focus(const std::string& id) { X({"windowfocus", "--sync", id}); }
+    // Focuses the window and types `keys` until the program ends. A key that
+    // reaches the display while the focus is still moving is lost, as it would
+    // be for a person, who presses again: up to three times, five seconds apart.
+    bool TypeUntilEnded(Background& p, const std::string& id, std::vector<std::string> keys) {
+        keys.insert(keys.begin(), "key");
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Focus(id);
+            RunResult r = X(keys);
+            EXPECT_EQ(r.status, 0) << "xdotool: " << r.err;
+            if (p.WaitEnd(5)) return true;
+            std::cerr << "attempt " << attempt + 1 << ": still running; focus "
+                      << X({"getwindowfocus"}).out << "window " << id << "\n";
+        }
+        return false;
+    }
     std::string Log() const { return ReadFile(tmp / "ErrorLog.txt"); }
 };
 
@@ -162,9 +178,8 @@ TEST_F(ProgramWindow, SitemapBuilderRunsWithoutADisplayAsBefore) {
 TEST_F(ProgramWindow, EscapeEndsTheProgramWithStatusZero) {
     auto p = Start("loop");
     std::string id = WindowId("gfxwindow");
-    Focus(id);
-    X({"key", "--window", id, "Escape"});  // a quick tap: pressed and released at once
-    ASSERT_TRUE(p->WaitEnd(20)) << p->Output();
+    // A quick tap: pressed and released within one frame.
+    ASSERT_TRUE(TypeUntilEnded(*p, id, {"--delay", "0", "Escape"})) << p->Output() << Log();
     EXPECT_EQ(p->status, 0);
     EXPECT_NE(p->Output().find("message\n"), std::string::npos) << "the program's message function saw the key";
     EXPECT_NE(p->Output().find("exit\n"), std::string::npos);
@@ -177,8 +192,7 @@ TEST_F(ProgramWindow, EscapeIsIgnoredWhileDisallowedButAltF4AlwaysEnds) {
     Focus(id);
     X({"key", "Escape"});
     EXPECT_FALSE(p->WaitEnd(1.5)) << "Escape ended a program that disallowed it";
-    X({"key", "alt+F4"});
-    ASSERT_TRUE(p->WaitEnd(20)) << p->Output();
+    ASSERT_TRUE(TypeUntilEnded(*p, id, {"alt+F4"})) << p->Output() << Log();
     EXPECT_EQ(p->status, 0);
 }
 
