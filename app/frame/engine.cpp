@@ -1,11 +1,15 @@
 // engine.cpp - engine start-up and shutdown, in their fixed order.
 //
-// Services whose modules are not part of this build are left out; the steps
-// that exist keep their order: the log, the timer, the renderer with its window
+// The steps keep their order: the log, the timer, the renderer with its window
 // (when that cannot be made, start-up ends there and the program still runs),
 // the random seed, the window mode, the working folder set to the executable's
-// folder, the data packs pointed at the executable, the first cleared and presented frame, the 2D state; at the end, the
-// file channels closed, the renderer destroyed and the packs released.
+// folder, the data packs pointed at the executable, the first cleared and
+// presented frame, the 2D state; at the end, the file channels closed, the
+// renderer destroyed and the packs released.
+//
+// A program built without the window (kProgramUsesWindow false: it never
+// draws, reads input or plays sound) skips every window step and never loads
+// a graphics driver; its other steps and their trace lines stay as they are.
 #include <cstdio>
 #include <cstring>
 
@@ -37,32 +41,54 @@ void ResetFrameTiming(double now) {
     gMeridian->nextFrameDue = now;
 }
 
-}  // namespace
-
-int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
-    gFrame.started = true;
-    LogRestart();                                  // step 1
-    gFrame.autoPause = true;                       // step 2
-    LogText("timer\n");                            // step 3
-    InitTimer();
-    RecordRunTimeOffset();
+// Steps 4 to 7: the renderer with its window and context, and the title.
+// False when the window cannot be made; start-up ends there.
+bool StartRenderer(void* instance, const char* title) {
     LogText("mrdn\n");                             // step 4
     gMeridian = new OpenGLMeridian();
     FrameJoinGraphics();
     LogText("mrdn init\n");                        // step 5
     if (!gMeridian->CreateWindowAndContext(instance, gSettings.screenWidth, gSettings.screenHeight, 0,
                                            gSettings.framesPerSecond, gSettings.multisample))
-        return 0;
+        return false;
     GfxSetWindowTitle(title);                      // step 6
     LogText("Cptn\n");
     gFrame.baseTitle = title;                      // step 7
+    return true;
+}
+
+// Steps 17 to 20: the frame timing, the first cleared and presented frame, the 2D state.
+void ShowFirstFrame() {
+    LogText("init gettimer\n");                    // step 17
+    ResetFrameTiming(TimerNow());
+    LogText("clear screen\n");                     // step 18
+    ClearScreen(0);
+    LogText("flip\n");                             // step 19
+    PresentFrame(nullptr);
+    LogText("mk2D\n");                             // step 20
+    gMeridian->Reset2DState();
+}
+
+}  // namespace
+
+int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
+    const bool window = kProgramUsesWindow;        // programs that never draw skip every window step
+    gFrame.started = true;
+    LogRestart();                                  // step 1
+    gFrame.autoPause = true;                       // step 2
+    LogText("timer\n");                            // step 3
+    InitTimer();
+    RecordRunTimeOffset();
+    if (window && !StartRenderer(instance, title)) return 0;   // steps 4 to 7
     // Step 8. The run timer may still read 0 ms this early, which would give
     // every run the same numbers: the machine's tick count is added so that
     // runs differ.
     SeedRandom(static_cast<int32_t>(static_cast<uint32_t>(RunTime()) + TickCount()));
-    LogText("Window mode\n");                      // step 12
-    if (gSettings.fullScreen) gMeridian->EnterFullScreenMode();
-    else gMeridian->EnterWindowedMode();
+    if (window) {
+        LogText("Window mode\n");                  // step 12
+        if (gSettings.fullScreen) gMeridian->EnterFullScreenMode();
+        else gMeridian->EnterWindowedMode();
+    }
     LogText("getexe\n");                           // step 15
     TakeExeFolder();
     LogText("cd\n");
@@ -74,25 +100,20 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
     LogText("shoeboxing...\n");
     RtString exe(HostExePath());
     SetDataPacks(exe, exe);
-    LogText("init gettimer\n");                    // step 17
-    ResetFrameTiming(TimerNow());
-    LogText("clear screen\n");                     // step 18
-    ClearScreen(0);
-    LogText("flip\n");                             // step 19
-    PresentFrame(nullptr);
-    LogText("mk2D\n");                             // step 20
-    gMeridian->Reset2DState();
+    if (window) ShowFirstFrame();                  // steps 17 to 20
     gFrame.paused = false;                         // step 23
-    GfxArrowPointer();
-    ResetFrameTiming(TimerNow());                  // step 24
-    if (showCommand == 0) gMeridian->HideWindow(); // step 25
+    if (window) {
+        GfxArrowPointer();
+        ResetFrameTiming(TimerNow());              // step 24
+        if (showCommand == 0) gMeridian->HideWindow();   // step 25
+    }
     LogText("Init Finalized\n");                   // step 29
     return 0;
 }
 
 void EngineShutdown() {
     if (!gFrame.started) return;
-    if (!gMeridian) {                              // step 2: no engine to shut down,
+    if (kProgramUsesWindow && !gMeridian) {        // step 2: no engine to shut down,
         CloseAllChannels();                        // but written lines are never lost
         return;
     }

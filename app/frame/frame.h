@@ -22,6 +22,9 @@ struct FunctionEntry {
 void ProgramSetup();
 int32_t ProgramMain();
 extern const FunctionEntry FunctionTable[];
+// Emitted with the program by the build (ztx_add_program): false for a program
+// that never opens the window, whose start-up then skips the window's steps.
+extern const bool kProgramUsesWindow;
 
 // Frame globals.
 struct FrameState {

@@ -162,7 +162,7 @@ TEST_F(ProgramWindow, StartupLogsEveryWindowStepInOrderOnADisplayAndWithout) {
     }
 }
 
-TEST_F(ProgramWindow, SitemapBuilderRunsWithoutADisplayAsBefore) {
+TEST_F(ProgramWindow, SitemapBuilderNeverStartsTheWindow) {
     std::string builder = exeDir / "linkatlasbuilder";
     std::filesystem::copy_file(BuiltProgram("linkatlasbuilder"), builder);
     WriteFile(exeDir / "urllist.txt", "www.example.com/a\nhttp://example.org/b\n");
@@ -172,7 +172,9 @@ TEST_F(ProgramWindow, SitemapBuilderRunsWithoutADisplayAsBefore) {
     std::string xml = ReadFile(exeDir / "sitemap.xml");
     EXPECT_NE(xml.find("<loc>http://www.example.com/a</loc>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<loc>http://example.org/b</loc>"), std::string::npos) << xml;
-    EXPECT_NE(Log().find("OGMR init [OK]\n"), std::string::npos) << "the offscreen context was made";
+    // It never draws: start-up skips the window's steps and loads no graphics driver.
+    EXPECT_EQ(Log().find("mrdn"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("shoeboxing...\nInit Finalized\n"), std::string::npos) << Log();
 }
 
 TEST_F(ProgramWindow, EscapeEndsTheProgramWithStatusZero) {
