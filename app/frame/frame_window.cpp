@@ -5,6 +5,8 @@
 
 #include "app/frame/frame.h"
 #include "engine/gfx/meridian.h"
+#include "runtime/diag/debug.h"
+#include "runtime/files/filesystem.h"
 
 namespace {
 
@@ -30,6 +32,23 @@ GfxProgramFunction FindByName(const char* name) {
     return FindFunction(name, static_cast<uint32_t>(strlen(name)));
 }
 
+void HideForDialog() {
+    if (gMeridian) gMeridian->HideWindow();
+}
+
+// Windowed: back as it was. Full screen: the project's mode is set again, then
+// the window is brought to the front with a fresh 2D state.
+void RestoreAfterDialog() {
+    if (!gMeridian) return;
+    if (!gSettings.fullScreen) {
+        gMeridian->EnterWindowedMode();
+        return;
+    }
+    gMeridian->ChangeScreenMode(gSettings.screenWidth, gSettings.screenHeight, 0, true);
+    RequestActivation();
+    gMeridian->Reset2DState();
+}
+
 void ScreenSizeChanged(int32_t width, int32_t height) {
     gSettings.screenWidth = width;
     gSettings.screenHeight = height;
@@ -47,4 +66,7 @@ void SetPaused(int32_t flag) {
 
 void FrameJoinGraphics() {
     GfxSetFrameHooks({FocusChanged, Paused, FindByName, nullptr, ScreenSizeChanged});
+    SetDialogWindowHandlers({HideForDialog, RestoreAfterDialog});
+    // After a debugger stop the next frame brings the window back to the front.
+    DebugAddStopHook(RequestActivation);
 }

@@ -346,6 +346,12 @@ int64_t FileSize(const RtString& requested) {
 
 // ---- file dialog -------------------------------------------------------------------------
 
+namespace {
+DialogWindowHandlers gDialogWindow;
+}  // namespace
+
+void SetDialogWindowHandlers(const DialogWindowHandlers& handlers) { gDialogWindow = handlers; }
+
 RtString FileRequester(int32_t openFlag, const RtString& filter) {
     ChannelsFlushAll();
     char folder[kPathMax];
@@ -361,10 +367,12 @@ RtString FileRequester(int32_t openFlag, const RtString& filter) {
     char chosen[kPathMax];
     size_t length = 0;
     bool overflow = false;
+    if (gDialogWindow.hide) gDialogWindow.hide();
     int32_t status = HostRunCapture(args.Build(), chosen, sizeof chosen, &length, &overflow);
 
     // The dialog runs in its own process; put the working folder back all the same.
     if (haveFolder && !HostSetWorkingFolder(folder)) { /* the folder is gone; nothing to restore */ }
+    if (gDialogWindow.restore) gDialogWindow.restore();
 
     while (length > 0 && (chosen[length - 1] == '\n' || chosen[length - 1] == '\r')) --length;
     if (status != 0 || overflow || length == 0) return RtString(kNoFile);

@@ -49,6 +49,13 @@ int64_t FileSize(const RtString& path);
 // "description|pattern|..." pairs. Returns the chosen path with "/" separators,
 // or "NO_FILE" when cancelled or no dialog program is available.
 RtString FileRequester(int32_t openFlag, const RtString& filter);
+// What the program's window does around the dialog: hidden before it shows,
+// brought back after. Registered by whoever owns the window; none by default.
+struct DialogWindowHandlers {
+    void (*hide)();
+    void (*restore)();
+};
+void SetDialogWindowHandlers(const DialogWindowHandlers& handlers);
 // Turns every "\\" of the variable into "/" in place; returns the text's length.
 int32_t ForwardSlashes(RtString& text);
 

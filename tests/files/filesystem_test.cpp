@@ -462,6 +462,34 @@ TEST_F(FileDialog, NoFileWhenCancelledEmptyOrMissing) {
     EXPECT_EQ(Cwd(), start);
 }
 
+// The window is hidden while the dialog runs and brought back after it, also
+// when the dialog is cancelled or missing.
+std::string gDialogTrace;
+std::string gDialogArgsPath;
+void TraceHide() { gDialogTrace += "hide;"; }
+void TraceRestore() {
+    // The dialog has run (its arguments are written) by the time the window returns.
+    gDialogTrace += FileExists(gDialogArgsPath) ? "dialog;restore;" : "restore;";
+}
+
+TEST_F(FileDialog, WindowHiddenWhileTheDialogRunsAndBroughtBackAfter) {
+    gDialogArgsPath = bin / "args.txt";
+    SetDialogWindowHandlers({TraceHide, TraceRestore});
+    for (int status : {0, 1}) {
+        unlink(gDialogArgsPath.c_str());
+        gDialogTrace.clear();
+        FakeZenity("/x/y.txt\n", status);
+        FileRequester(1, "All|*.*");
+        EXPECT_EQ(gDialogTrace, "hide;dialog;restore;") << "dialog status " << status;
+    }
+    unlink((bin / "zenity").c_str());
+    unlink(gDialogArgsPath.c_str());
+    gDialogTrace.clear();
+    EXPECT_EQ(Std(FileRequester(1, "All|*.*")), "NO_FILE");
+    EXPECT_EQ(gDialogTrace, "hide;restore;") << "no dialog program";
+    SetDialogWindowHandlers({nullptr, nullptr});
+}
+
 // ---- held-back channel writes reach the disk first ------------------------------------------------
 
 TEST_F(FileSystem, EveryCommandFlushesHeldBackChannelWrites) {

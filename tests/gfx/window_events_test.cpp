@@ -256,6 +256,20 @@ TEST_F(ProgramWindow, DriverNoteNeverBlocksARunWithoutADisplay) {
     EXPECT_NE(log.find("Init Finalized\n"), std::string::npos) << log;
 }
 
+TEST_F(ProgramWindow, TheFileDialogHidesTheWindowUntilItIsAnswered) {
+    // A stand-in dialog program that records whether the window is on screen.
+    TempDir bin;
+    WriteFile(bin / "zenity", "#!/bin/sh\n" + std::string(kXdotool) + " search --onlyvisible --name '^gfxwindow$' > '" +
+                                  (bin / "seen.txt") + "'\nprintf '/picked/level.dat\\n'\n");
+    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+    std::vector<std::string> env = Env();
+    env.push_back("PATH=" + bin.path + ":/usr/bin:/bin");
+    RunResult r = ztx_test::Run({exe, "dialog"}, tmp.path, env, 60);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "chosen=/picked/level.dat visible=1\nexit\n");
+    EXPECT_EQ(ReadFile(bin / "seen.txt"), "") << "the window stayed on screen while the dialog ran";
+}
+
 TEST_F(ProgramWindow, ShowCommandZeroStartsWithTheWindowHidden) {
     for (auto [show, visible] : {std::pair{"0", "visible=0\n"}, std::pair{"10", "visible=1\n"}}) {
         std::vector<std::string> env = Env();

@@ -4,6 +4,8 @@
 //   noescape  the same with Escape disallowed
 //   pausable  built without debug tracking, so losing focus pauses it
 //   hidden    reports whether its window is visible when the main routine starts
+//   dialog    runs the open-file dialog, then reports its answer and whether
+//             its window is visible again
 // It prints "pause" and "resume" from its event functions, "message" when its
 // message function first runs, and "frames" once the loop runs.
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "app/frame/frame.h"
 #include "engine/gfx/meridian.h"
+#include "runtime/files/filesystem.h"
 
 namespace {
 bool Asked(const char* word) { return strstr(CommandLine().c_str(), word) != nullptr; }
@@ -45,6 +48,10 @@ void ProgramSetup() {
 
 int32_t ProgramMain() {
     if (Asked(" hidden")) printf("visible=%d\n", gMeridian && HostWindowVisible(gMeridian->window) ? 1 : 0);
+    if (Asked(" dialog")) {
+        RtString chosen = FileRequester(1, "All files|*.*");
+        printf("chosen=%s visible=%d\n", chosen.c_str(), HostWindowVisible(gMeridian->window) ? 1 : 0);
+    }
     if (Asked(" noescape")) AllowEscape(0);
     if (!Asked(" loop") && !Asked(" noescape") && !Asked(" pausable")) return 0;
     printf("frames\n");
