@@ -294,4 +294,15 @@ TEST_F(Window, FullScreenWithoutSuchAModeFallsBackToAWindow) {
     EXPECT_FALSE(HostWindowVisible(gMeridian->window));
 }
 
+TEST_F(Window, AnActivationRequestShowsTheWindowAgainAtTheNextFrameOnce) {
+    gMeridian->HideWindow();
+    ASSERT_FALSE(HostWindowVisible(gMeridian->window));
+    RequestActivation();
+    testing::internal::CaptureStdout();
+    ShowScreen();
+    ShowScreen();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "activate\nok\n") << "answered once, on the first frame";
+    EXPECT_TRUE(HostWindowVisible(gMeridian->window));
+}
+
 }  // namespace
