@@ -131,10 +131,12 @@ DddResult DddReadBinary(Object3D& object, const uint8_t* data, size_t size) {
     std::vector<float> texture(2 * static_cast<size_t>(coordinates));
     in.Take(texture.data(), texture.size() * 4);
 
-    // Every frame holds at least its vertex count.
+    // Every frame holds at least its vertex count; frames are added as they
+    // are read, so a count the file does not back sizes nothing.
     if (static_cast<size_t>(frames) > in.Left() / 4) return DddResult::kReadError;
-    object.frames.resize(static_cast<size_t>(frames));
-    for (Frame3D& frame : object.frames)
-        if (!ReadFrame(in, frame, floatLayout, palette, texture)) return DddResult::kReadError;
+    for (int32_t f = 0; f < frames; ++f) {
+        object.frames.emplace_back();
+        if (!ReadFrame(in, object.frames.back(), floatLayout, palette, texture)) return DddResult::kReadError;
+    }
     return DddResult::kOk;
 }

@@ -161,10 +161,11 @@ DddResult DddReadText(Object3D& object, const uint8_t* data, size_t size) {
     if (limit < kVerticesFloor) limit = kVerticesFloor;
     if (perFrame > 0 && frameCount > limit / perFrame) return DddResult::kReadError;
 
-    object.frames.resize(frameCount);
     std::vector<float> corners;  // x y z nx ny nz per corner of the current frame
     const size_t numbersPerCorner = withNormals ? 6 : 3;
-    for (Frame3D& frame : object.frames) {
+    for (uint32_t f = 0; f < frameCount; ++f) {
+        object.frames.emplace_back();
+        Frame3D& frame = object.frames.back();
         uint32_t cornerCount;
         if (!in.ReadInteger(&cornerCount, kCountLimit)) return DddResult::kReadError;
         if (cornerCount > in.Left() / (2 * numbersPerCorner) || cornerCount < cornersUsed)
