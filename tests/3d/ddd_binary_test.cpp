@@ -1,6 +1,7 @@
 // Binary 3D object files: versions, both frame layouts, palette colours, the
 // normal table, texture coordinates, and files that are cut short or corrupted.
 #include <cmath>
+#include <ostream>
 
 #include "ddd_fixture.h"
 #include "runtime/files/memory_files.h"
@@ -23,6 +24,8 @@ struct VersionCase {
     bool loads;
     const char* message;  // the version line logged when refused
 };
+
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << "version " << c.version; }
 
 class BinaryVersions : public DddTest, public ::testing::WithParamInterface<VersionCase> {};
 
