@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "ddd_fixture.h"
+#include "runtime/files/data_packs.h"
 #include "runtime/files/memory_files.h"
 
 namespace ztx_test {
@@ -270,6 +271,23 @@ TEST_F(DddTest, MemoryFileNamesAndBackslashPathsLoad) {
         if (c == '/') c = '\\';
     EXPECT_TRUE(LoadDddObject(object, Rt(backslashed)));
     EXPECT_EQ(object.frames.size(), 2u);
+}
+
+TEST_F(DddTest, FilesNotOnDiskAreTakenFromTheDataPack) {
+    WriteFile(files / "ship.ddd", TwoFrameFile());
+    WriteFile(files / "ship.txt", "DDDA 1.0 0 1 255 0 0 3 0 0 1 0 2 0 1 3 0 0 0 1 0 0 0 1 0");
+    std::string pack = files / "pack.bin";
+    RunResult r = ztx_test::Run({BuiltProgram("ztxpack"), "build", pack, files / "ship.ddd", files / "ship.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    DataPacksCreate();
+    SetDataPacks(Rt(pack), Rt(pack));
+    // Not on disk under these names: the pack's members of the same file names.
+    EXPECT_TRUE(LoadDddObject(object, Rt(files / "Media\\SHIP.DDD")));
+    EXPECT_EQ(object.frames.size(), 2u);
+    EXPECT_TRUE(LoadDddObject(object, Rt(files / "models/ship.txt")));
+    EXPECT_EQ(object.frames.at(0).vertices.size(), 4u);
+    EXPECT_FALSE(LoadDddObject(object, Rt(files / "Media/boat.ddd")));
+    DataPacksShutdown();
 }
 
 }  // namespace
