@@ -62,7 +62,10 @@ struct TextCursor {
             if (n >= sizeof text) return false;
             std::memcpy(text, first, n);
             text[n] = '\0';
-            *value = static_cast<Number>(std::strtod(text, nullptr));
+            if constexpr (sizeof(Number) == sizeof(float))
+                *value = std::strtof(text, nullptr);
+            else
+                *value = std::strtod(text, nullptr);
             return true;
         }
         return r.ec == std::errc() && r.ptr == last;

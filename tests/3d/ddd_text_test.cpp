@@ -1,6 +1,8 @@
 // Text 3D object files: the first word, versions, comments, corners with and
 // without normals, fan markers, texture coordinates, the built palette, and
 // files that are cut short or hold indices outside their lists.
+#include <cmath>
+
 #include "ddd_fixture.h"
 
 namespace ztx_test {
@@ -130,6 +132,23 @@ TEST_F(DddTest, VersionsAboveOnePointOneAreRefusedAndEarlierOnesHaveNoNormals) {
             EXPECT_EQ(object.frames[0].vertices[1].normal[2], c.normals ? 1.0f : 0.0f);
         }
     }
+}
+
+TEST_F(DddTest, NumbersAreReadAsDecimalTextOfAnyForm) {
+    const char text[] =
+        "DDDA 1.0 0 1  255 0 0  3  0 0 1 0 2 0  1  3\n"
+        "+1.5 -.25 3e2\n"
+        "1e39 -1e39 1e-50\n"
+        "7. 0x10 0\n";
+    // "0x10" is not decimal text: refused.
+    EXPECT_FALSE(LoadBytes("forms.ddd", text));
+    std::string decimal = text;
+    decimal.replace(decimal.find("0x10"), 4, "16");
+    ASSERT_TRUE(LoadBytes("forms.ddd", decimal));
+    const auto& v = object.frames.at(0).vertices;
+    const float expected[3][3] = {{1.5f, -0.25f, 300.0f}, {INFINITY, -INFINITY, 0.0f}, {7.0f, 16.0f, 0.0f}};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(v[1 + i].position[k], expected[i][k]) << i << " " << k;
 }
 
 TEST_F(DddTest, ThePaletteListsColoursInOrderOfFirstAppearance) {
