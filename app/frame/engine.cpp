@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "app/frame/frame.h"
+#include "engine/3d/objects3d.h"
 #include "engine/gfx/meridian.h"
 #include "engine/net/sockets.h"
 #include "host/host_folders.h"
@@ -121,6 +122,7 @@ void EngineShutdown() {
     if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* keep going */ }   // step 4
     CloseAllChannels();                            // step 5
     for (int i = 0; i < 16; ++i) SockShutdown();   // step 7: however often it was started
+    Objects3DShutdown();                           // step 10: the 3D objects,
     GfxShutdown();                                 // steps 10 and 12
     DataPacksShutdown();                           // step 11
     LogText("ztx is shut down\n");                 // step 13
