@@ -4,8 +4,10 @@
 // order, each opened for real before it is kept, so that a driver that loads
 // but has no device behind it (a sound server library with no server) does not
 // end the search. The file and null drivers are left to an explicit choice;
-// the ALSA driver is tried only where the machine has sound cards (/dev/snd),
-// since the ALSA library prints its failures to standard error itself. SDL's
+// the drivers that go to the sound hardware (ALSA, sndio, OSS) are tried only
+// where the machine has sound cards (/dev/snd), since the ALSA library, which
+// they end up in, prints its failures to standard error itself. Sound servers
+// (PipeWire, PulseAudio) are always tried. SDL's
 // own notices about audio are turned off: the engine's start-up prints nothing.
 #include "host/host_audio.h"
 
@@ -63,7 +65,9 @@ bool HostAudioChooseDriver() {
     for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
         const char* name = SDL_GetAudioDriver(i);
         if (std::strcmp(name, "disk") == 0 || std::strcmp(name, "dummy") == 0) continue;
-        if (std::strcmp(name, "alsa") == 0 && !cards) continue;
+        bool hardware = std::strcmp(name, "alsa") == 0 || std::strcmp(name, "sndio") == 0 ||
+                        std::strcmp(name, "dsp") == 0;
+        if (hardware && !cards) continue;
         if (HostAudioTry(name)) return true;
     }
     return false;

@@ -87,7 +87,7 @@ TEST(SoundMixer, PanAttenuatesTheOppositeSideOnly) {
         int32_t pan;
         double left, right;
     } cases[] = {{10000, 0, 20000}, {-10000, 20000, 0}, {-602, 20000, 10001.4}, {602, 10001.4, 20000},
-                 {0, 20000, 20000}, {9999, 2, 20000}};
+                 {0, 20000, 20000}, {-2000, 20000, 2000}};
     for (const auto& c : cases) {
         SoundVoice v = Playing(s.sample, 0, c.pan);
         std::vector<int16_t> out = Mix({&v}, 1);
