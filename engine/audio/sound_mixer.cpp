@@ -10,10 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
-constexpr int32_t kBlock = 256;  // frames summed at a time
+constexpr int32_t kBlock = 512;  // frames summed at a time (one usual device period)
 
 template <int Bits>
 inline int32_t SoundRead(const uint8_t* data, uint32_t index) {
@@ -36,11 +37,15 @@ bool SoundAddVoice(SoundVoice& voice, int32_t* sum, int32_t frames) {
     const int32_t gl = voice.gainLeft;
     const int32_t gr = voice.gainRight;
     if constexpr (!Resample) {
+        // Straight copy at the device's rate: plain pointer walks the compiler
+        // can vectorise.
         uint32_t at = static_cast<uint32_t>(voice.position >> 32);
         int32_t n = static_cast<int32_t>(std::min<uint64_t>(frames, uint64_t{s.frames} - at));
+        using Raw = std::conditional_t<Bits == 8, uint8_t, int16_t>;
+        const Raw* p = reinterpret_cast<const Raw*>(data) + static_cast<size_t>(at) * Channels;
         for (int32_t i = 0; i < n; ++i) {
-            int32_t l = SoundRead<Bits>(data, (at + i) * Channels);
-            int32_t r = Channels == 2 ? SoundRead<Bits>(data, (at + i) * Channels + 1) : l;
+            int32_t l = Bits == 8 ? (p[Channels * i] - 128) * 256 : p[Channels * i];
+            int32_t r = Channels == 2 ? (Bits == 8 ? (p[Channels * i + 1] - 128) * 256 : p[Channels * i + 1]) : l;
             sum[2 * i] += (l * gl) >> 16;
             sum[2 * i + 1] += (r * gr) >> 16;
         }

@@ -15,7 +15,8 @@ constexpr int32_t kSoundRate = 22050;
 constexpr int32_t kSoundSilence = -10000;   // hundredths of a decibel
 
 // The samples of one loaded sound: PCM as the file holds them (8-bit unsigned
-// or 16-bit signed little-endian, one or two channels interleaved).
+// or 16-bit signed little-endian, one or two channels interleaved), in a block
+// aligned for 16-bit reads.
 struct SoundSample {
     uint8_t* data = nullptr;
     uint32_t bytes = 0;
