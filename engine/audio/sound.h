@@ -16,10 +16,12 @@ constexpr int32_t kSoundSlots = 4096;
 constexpr int32_t kSoundMaxVoices = 4;
 constexpr int32_t kSoundLastChannel = kSoundSlots * 256 - 1;
 
+// All bytes zero is the empty slot: the table is one zeroed block whose pages
+// the system maps only when a slot is first used, so start-up stays cheap.
 struct SoundSlot {
-    int32_t voiceCount = 0;        // 0 (empty) to 4
-    int32_t currentVoice = 0;      // the voice the next play tries first
-    RtString fileName;             // name used while loading
+    int32_t voiceCount;            // 0 (empty) to 4
+    int32_t currentVoice;          // the voice the next play tries first
+    char* fileName;                // name used while loading (malloc'd), or null
     SoundSample sample;            // held by voice 0, shared by the others
     SoundVoice voices[kSoundMaxVoices];
 };
@@ -28,6 +30,7 @@ struct SoundSystem {
     bool device = false;           // the device is open
     const void* window = nullptr;  // the window the sound system is bound to
     SoundSlot* slots = nullptr;    // kSoundSlots records, null before SoundCreate
+    int32_t slotsTouched = 0;      // slots below this one were loaded at some time
     SoundVoice** mixList = nullptr;  // voices the mixer visits (kSoundSlots x 4 room)
     int32_t mixCount = 0;
 };
@@ -68,7 +71,7 @@ int32_t SoundVolumeAttenuation(double volume);
 int32_t SoundPanValue(double pan);
 
 // ---- within the module -------------------------------------------------------------
-// Stops the slot's voices and frees its sample; the slot becomes empty.
+// Stops the slot's voices and frees its sample and name; the slot becomes empty.
 void SoundReleaseSlot(SoundSlot& slot);
 // Puts a voice into the mixer's list (device lock held).
 void SoundListVoice(SoundVoice& voice);

@@ -6,6 +6,7 @@
 // that one short when it still plays. Every change to a voice happens under
 // the device lock, so the mixing thread sees a voice either before or after.
 #include <cmath>
+#include <cstring>
 
 #include "engine/audio/sound.h"
 #include "engine/audio/wav_file.h"
@@ -70,9 +71,10 @@ void LoadSound(const RtString& file, int32_t slot, int32_t voices) {
         return;
     }
     SoundSlot& s = gSound.slots[slot];
+    if (slot >= gSound.slotsTouched) gSound.slotsTouched = slot + 1;
     SoundReleaseSlot(s);
     s.currentVoice = 0;
-    s.fileName = file;
+    s.fileName = strdup(file.c_str());
     int32_t count = voices < 1 ? 1 : (voices > kSoundMaxVoices ? kSoundMaxVoices : voices);
     if (!gSound.device || !WavLoad(name, s.sample)) {
         RuntimeError(kErrNoSuchFile);
@@ -134,6 +136,6 @@ void StopSound(int32_t channel) {
 void StopAllSounds() {
     if (!gSound.slots) return;
     SoundLock lock;
-    for (int32_t i = 0; i < kSoundSlots; ++i)
+    for (int32_t i = 0; i < gSound.slotsTouched; ++i)
         for (int32_t v = 0; v < gSound.slots[i].voiceCount; ++v) SoundStopVoice(gSound.slots[i].voices[v]);
 }

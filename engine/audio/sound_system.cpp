@@ -7,11 +7,17 @@
 // has room for every voice, so adding never allocates.
 #include "engine/audio/sound.h"
 
+#include <cstdlib>
+#include <type_traits>
+
 #include "engine/audio/wav_file.h"
 #include "host/host_audio.h"
 #include "runtime/diag/check.h"
 
 SoundSystem gSound;
+
+static_assert(std::is_trivially_copyable_v<SoundSlot> && std::is_trivially_destructible_v<SoundSlot>,
+              "the slot table is a zeroed block");
 
 namespace {
 
@@ -31,7 +37,8 @@ void SoundDeviceMix(void* user, int16_t* out, int32_t frames) {
 
 void SoundCreate() {
     if (gSound.slots) return;
-    gSound.slots = new SoundSlot[kSoundSlots];
+    gSound.slots = static_cast<SoundSlot*>(std::calloc(kSoundSlots, sizeof(SoundSlot)));
+    if (!gSound.slots) return;  // no table: loads fail with error 3
     gSound.mixList = new SoundVoice*[kSoundSlots * kSoundMaxVoices];
     gSound.mixCount = 0;
 }
@@ -55,13 +62,16 @@ void SoundReleaseSlot(SoundSlot& slot) {
     WavFree(slot.sample);
     HostAudioUnlock();
     slot.voiceCount = 0;
+    std::free(slot.fileName);
+    slot.fileName = nullptr;
 }
 
 void ShutdownSound() {
     if (!gSound.slots) return;
-    for (int32_t i = kSoundSlots - 1; i >= 0; --i) SoundReleaseSlot(gSound.slots[i]);
+    // Slots never loaded are still all zero (and unmapped): nothing to release.
+    for (int32_t i = gSound.slotsTouched - 1; i >= 0; --i) SoundReleaseSlot(gSound.slots[i]);
     HostAudioStop();
-    delete[] gSound.slots;
+    std::free(gSound.slots);
     delete[] gSound.mixList;
     gSound = SoundSystem{};
 }
