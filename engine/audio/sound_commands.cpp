@@ -80,6 +80,7 @@ void LoadSound(const RtString& file, int32_t slot, int32_t voices) {
         RuntimeError(kErrNoSuchFile);
         return;
     }
+    SoundLock lock;  // the mixer may still be looking at these voices' flags
     for (int32_t v = 0; v < count; ++v) SoundVoiceAttach(s.voices[v], &s.sample);
     s.voiceCount = count;
 }
