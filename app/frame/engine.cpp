@@ -4,9 +4,10 @@
 // that exist keep their order: the log, the timer, the renderer with its window
 // (when that cannot be made, start-up ends there and the program still runs),
 // the random seed, the window mode, the working folder set to the executable's
-// folder, the data packs pointed at the executable, the first cleared and presented frame, the 2D state, the sound device (silent
-// and quick without one); at the end, the file channels closed, the sound
-// slots released, the renderer destroyed and the packs released.
+// folder, the data packs pointed at the executable, the first cleared and presented frame, the 2D state,
+// the sound system (silent and quick without a sound device); at the end, the
+// file channels closed, the sound slots released, the renderer destroyed and
+// the packs released.
 #include <cstdio>
 #include <cstring>
 
