@@ -13,7 +13,8 @@
 #                                 npm "sitemap" package in .deps/ (its XML schema
 #                                 checks the sitemap files; its command is the
 #                                 benchmark's reference), and the Boost Graph
-#                                 Library (the path benchmark's reference)
+#                                 Library (the path benchmark's reference), sox (makes the
+#                                 sound tests' WAV files and decodes them as their oracle)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -22,7 +23,7 @@ run_packages=(build-essential cmake pkg-config liblzo2-dev libpng-dev libjpeg62-
 test_packages=(libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
                imagemagick nodejs npm xvfb xdotool libx11-6 python3 time
                clang libclang-rt-14-dev nginx-light curl iproute2
-               libboost-graph-dev)
+               libboost-graph-dev sox)
 
 case "${1:-}" in
   --run) packages=("${run_packages[@]}"); with_npm=0 ;;

@@ -4,8 +4,9 @@
 // (when that cannot be made, start-up ends there and the program still runs),
 // the random seed, the window mode, the working folder set to the executable's
 // folder, the data packs pointed at the executable, the first cleared and
-// presented frame, the 2D state; at the end, the file channels closed, the
-// renderer destroyed and the packs released.
+// presented frame, the 2D state, the sound system (silent and quick without a
+// sound device); at the end, the file channels closed, the sound slots
+// released, the renderer destroyed and the packs released.
 //
 // A program built without the window (kProgramUsesWindow false: it never
 // draws, reads input or plays sound) skips every window step and never loads
@@ -15,6 +16,7 @@
 
 #include "app/frame/frame.h"
 #include "engine/3d/objects3d.h"
+#include "engine/audio/sound.h"
 #include "engine/gfx/meridian.h"
 #include "engine/net/sockets.h"
 #include "host/host_folders.h"
@@ -107,6 +109,9 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
         GfxArrowPointer();
         ResetFrameTiming(TimerNow());              // step 24
         if (showCommand == 0) gMeridian->HideWindow();   // step 25
+        SoundCreate();                             // step 28
+        StartSound(gMeridian->window);
+        BindSoundWindow(gMeridian->window);
     }
     LogText("Init Finalized\n");                   // step 29
     return 0;
@@ -122,6 +127,7 @@ void EngineShutdown() {
     if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* keep going */ }   // step 4
     CloseAllChannels();                            // step 5
     for (int i = 0; i < 16; ++i) SockShutdown();   // step 7: however often it was started
+    ShutdownSound();                               // step 9
     Objects3DShutdown();                           // step 10: the 3D objects,
     GfxShutdown();                                 // steps 10 and 12
     DataPacksShutdown();                           // step 11
