@@ -3,14 +3,15 @@
 // Services whose modules are not part of this build are left out; the steps
 // that exist keep their order: the log, the timer, the renderer with its window
 // (when that cannot be made, start-up ends there and the program still runs),
-// the random seed, the window mode, the working folder set to the executable's
+// the random seed, message networking, the window mode, the working folder set to the executable's
 // folder, the data packs pointed at the executable, the first cleared and presented frame, the 2D state; at the end, the
-// file channels closed, the renderer destroyed and the packs released.
+// file channels closed, networking stopped, the renderer destroyed and the packs released.
 #include <cstdio>
 #include <cstring>
 
 #include "app/frame/frame.h"
 #include "engine/gfx/meridian.h"
+#include "engine/net/net_messages.h"
 #include "engine/net/sockets.h"
 #include "host/host_folders.h"
 #include "host/host_paths.h"
@@ -60,6 +61,8 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
     // every run the same numbers: the machine's tick count is added so that
     // runs differ.
     SeedRandom(static_cast<int32_t>(static_cast<uint32_t>(RunTime()) + TickCount()));
+    LogText("Network\n");                          // step 9
+    NetMessagesStartup();
     LogText("Window mode\n");                      // step 12
     if (gSettings.fullScreen) gMeridian->EnterFullScreenMode();
     else gMeridian->EnterWindowedMode();
@@ -94,11 +97,13 @@ void EngineShutdown() {
     if (!gFrame.started) return;
     if (!gMeridian) {                              // step 2: no engine to shut down,
         CloseAllChannels();                        // but written lines are never lost
+        NetMessagesShutdown();                     // and no network thread outlives the program
         return;
     }
     LogText("Shut down ZTX\n");
     if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* keep going */ }   // step 4
     CloseAllChannels();                            // step 5
+    NetMessagesShutdown();                         // step 6
     for (int i = 0; i < 16; ++i) SockShutdown();   // step 7: however often it was started
     GfxShutdown();                                 // steps 10 and 12
     DataPacksShutdown();                           // step 11
