@@ -278,23 +278,24 @@ TEST_F(HostedHere, MalformedRegistrationsAndQuestionsAreDroppedOrAnsweredEmpty) 
 }
 
 TEST_F(HostedHere, RegistrationsWaitWhileJoiningIsNotAllowed) {
+    EXPECT_EQ(NetPlayerCount(), 0);   // the host's query player, registered while allowed
     NetAllowJoin(0);
     RawClient c(port);
     c.Send(Packet(kNetRegister, 0, 0, RegistrationPayload("late")));
     EXPECT_TRUE(c.Quiet(300));
-    EXPECT_EQ(NetPlayerCount(), 0) << "the query player registered over the host's own connection";
+    EXPECT_EQ(NetPlayerCount(), 0);
     NetAllowJoin(1);
     EXPECT_NE(c.Register("late"), 0);
 }
 
 TEST_F(HostedHere, AConnectionBeyond128IsClosedAtOnce) {
-    // The host's own connection is one of the 128.
+    // The host's own connection is one of the 128. Each client registers
+    // before the next connects, so the short listen queue never overflows.
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < 127; ++i) {
         clients.push_back(std::make_unique<RawClient>(port));
-        ASSERT_GE(clients.back()->fd, 0);
+        ASSERT_NE(clients.back()->Register("client " + std::to_string(i)), 0) << i;
     }
-    ASSERT_NE(clients.back()->Register("last in"), 0);
     RawClient extra(port);
     EXPECT_TRUE(extra.ClosedWithin(3000));
     EXPECT_NE(clients.front()->Register("first in"), 0);
