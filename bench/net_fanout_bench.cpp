@@ -38,7 +38,7 @@ namespace {
 
 using ztx_bench::Now;
 
-constexpr double kClientLimitSeconds = 300;
+constexpr double kClientLimitSeconds = 120;
 
 struct Report {
     char kind;          // 'R' ready, 'D' done
@@ -110,7 +110,7 @@ void EngineClient(uint16_t port, int up, int go, int results) {
     }
     double until = Now() + kClientLimitSeconds;
     while (check.received < expected && Now() < until)
-        if (!drain()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!drain()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Tell(results, Report{'D', check.received, check.wrong});
     NetShutdown();
     _exit(0);
@@ -212,11 +212,8 @@ void Relay(int listener, int clients, const volatile bool* stop) {
     while (!*stop) {
         for (size_t i = 0; i < fds.size(); ++i) {
             Stream& s = streams[i];
-            if (fds[i] < 0 || !s.Fill(fds[i])) {
-                if (fds[i] >= 0) close(fds[i]);
-                fds[i] = -1;
-                continue;
-            }
+            if (fds[i] < 0) continue;
+            bool open = s.Fill(fds[i]);   // what came before the end is relayed too
             size_t at = 0;
             while (s.in.size() - at >= kNetHeaderSize) {
                 NetHeader h = NetGetHeader(s.in.data() + at);
@@ -226,6 +223,10 @@ void Relay(int listener, int clients, const volatile bool* stop) {
                 at += kNetHeaderSize + h.length;
             }
             s.in.erase(0, at);
+            if (!open) {
+                close(fds[i]);
+                fds[i] = -1;
+            }
         }
         for (size_t i = 0; i < fds.size(); ++i) {
             if (fds[i] >= 0) streams[i].Flush(fds[i]);

@@ -202,7 +202,7 @@ void AnswerQuestion(NetWork& w, int32_t slot, const NetHeader& h, const char* pa
     }
 }
 
-void Relay(NetWork& w, int32_t slot, NetHeader h, const char* payload) {
+void Relay(NetWork& w, int32_t slot, const NetHeader& h, const char* payload) {
     const NetRegisteredPlayer* sender = Registered(h.from);
     if (!sender || sender->connection != slot) return;   // nobody speaks for another connection's player
     if (h.to != kNetAllPlayers) {
@@ -210,10 +210,17 @@ void Relay(NetWork& w, int32_t slot, NetHeader h, const char* payload) {
         if (p) Send(w.slots[p->connection], h, payload);
         return;
     }
+    // The packet is built once; each copy only gets its own "to".
+    char packet[kNetPacketMax];
+    NetPutHeader(packet, h);
+    memcpy(packet + kNetHeaderSize, payload, h.length);
+    size_t n = kNetHeaderSize + h.length;
     for (const NetRegisteredPlayer& p : gNetMsg.registeredPlayers) {
         if (p.hidden || p.id == h.from) continue;
-        h.to = p.id;
-        Send(w.slots[p.connection], h, payload);
+        NetPutU16(packet + 3, p.id);
+        ServerConnection& c = w.slots[p.connection];
+        if (c.output.Empty()) c.lastProgressUs = HostMonotonicMicroseconds();
+        c.output.Append(packet, n);
     }
 }
 
