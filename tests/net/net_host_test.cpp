@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -370,6 +371,26 @@ TEST(NetHostHere, APortInUseFailsHosting) {
     EXPECT_EQ(NetHost(taken.port), 0);
     EXPECT_EQ(NetIsRunning(), 0);
     EXPECT_EQ(NetHost(70000), 0);
+}
+
+}  // namespace
+
+namespace {
+
+int ThreadsOfThisProcess() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+TEST(NetHostHere, ShutdownLeavesNoThreadBehind) {
+    int before = ThreadsOfThisProcess();
+    ASSERT_EQ(NetHost(FreePort()), 1);
+    EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
+    EXPECT_NE(NetCreatePlayer(RtString("p")), 0);
+    EXPECT_EQ(NetShutdown(), 0);
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    EXPECT_EQ(NetIsRunning(), 0);
 }
 
 }  // namespace
