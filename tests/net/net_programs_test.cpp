@@ -80,7 +80,7 @@ struct Peer {
     }
 };
 
-// The lines of a peer's output that start with one of the given words, in order.
+// The lines of a peer's output whose first word is one of the given words, in order.
 std::vector<std::string> Lines(const std::string& out, const std::vector<std::string>& words) {
     std::vector<std::string> lines;
     size_t at = 0;
@@ -89,7 +89,7 @@ std::vector<std::string> Lines(const std::string& out, const std::vector<std::st
         if (end == std::string::npos) end = out.size();
         std::string line = out.substr(at, end - at);
         for (const std::string& w : words)
-            if (line.compare(0, w.size() + 1, w + " ") == 0) lines.push_back(line);
+            if (line == w || line.compare(0, w.size() + 1, w + " ") == 0) lines.push_back(line);
         at = end + 1;
     }
     return lines;
