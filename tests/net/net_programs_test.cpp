@@ -197,6 +197,9 @@ TEST_F(Programs, JoiningAHostThatNeverAnswersFailsAfterAboutFiveSeconds) {
     EXPECT_GE(ms, 4900);
     EXPECT_LT(ms, 7000);
     EXPECT_NE(out.find("running 0"), std::string::npos) << out;
+    // Start-up creates the networking state right after the window's title.
+    std::string log = ReadFile(dir / "ErrorLog.txt");
+    EXPECT_NE(log.find("Cptn\nNetwork\nWindow mode\n"), std::string::npos) << log;
 }
 
 // A raw client forges senders and then sends more than a packet can hold; the
