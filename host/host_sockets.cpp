@@ -14,6 +14,7 @@
 #include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -298,4 +299,28 @@ int32_t HostSockInterfaceAddresses(uint32_t* addresses, int32_t capacity) {
     }
     freeifaddrs(list);
     return count;
+}
+
+bool HostSockSetNoDelay(int fd) {
+    int on = 1;
+    return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0 || Fail(false);
+}
+
+int32_t HostSockWaitAny(const int* fds, const uint8_t* interest, int32_t n, int32_t milliseconds) {
+    constexpr int32_t kMost = 256;
+    if (n < 0 || n > kMost) {
+        HostSockSetLastError(kSockErrInvalid);
+        return -1;
+    }
+    pollfd p[kMost];
+    for (int32_t i = 0; i < n; ++i) {
+        short events = static_cast<short>(((interest[i] & kSockWaitRead) ? POLLIN : 0) |
+                                          ((interest[i] & kSockWaitWrite) ? POLLOUT : 0));
+        p[i] = pollfd{fds[i], events, 0};
+    }
+    int r;
+    do r = poll(p, static_cast<nfds_t>(n), milliseconds);
+    while (r < 0 && errno == EINTR);
+    if (r < 0) return Fail(-1);
+    return r > 0 ? 1 : 0;
 }

@@ -84,3 +84,12 @@ bool HostSockResolve(const char* name, uint32_t* address);
 // This machine's IPv4 addresses from its network interfaces, in the order the
 // system lists them; returns how many were stored (at most `capacity`).
 int32_t HostSockInterfaceAddresses(uint32_t* addresses, int32_t capacity);
+
+// Sends small writes at once instead of gathering them (TCP_NODELAY).
+bool HostSockSetNoDelay(int fd);
+// What HostSockWaitAny waits for on one socket: bits of the values below.
+enum HostSockInterest : uint8_t { kSockWaitRead = 1, kSockWaitWrite = 2 };
+// Waits up to `milliseconds` until any of n (at most 256) sockets is ready for
+// what interest[i] names (an error or the peer's end counts as ready). 1 one
+// is ready, 0 the time ran out, -1 failure.
+int32_t HostSockWaitAny(const int* fds, const uint8_t* interest, int32_t n, int32_t milliseconds);

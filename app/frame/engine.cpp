@@ -2,11 +2,12 @@
 //
 // The steps keep their order: the log, the timer, the renderer with its window
 // (when that cannot be made, start-up ends there and the program still runs),
-// the random seed, the window mode, the working folder set to the executable's
-// folder, the data packs pointed at the executable, the first cleared and
-// presented frame, the 2D state, the sound system (silent and quick without a
-// sound device); at the end, the file channels closed, the sound slots
-// released, the renderer destroyed and the packs released.
+// the random seed, message networking, the window mode, the working folder set
+// to the executable's folder, the data packs pointed at the executable, the
+// first cleared and presented frame, the 2D state, the sound system (silent and
+// quick without a sound device); at the end, the file channels closed,
+// networking stopped, the sound slots released, the renderer destroyed and the
+// packs released.
 //
 // A program built without the window (kProgramUsesWindow false: it never
 // draws, reads input or plays sound) skips every window step and never loads
@@ -18,6 +19,7 @@
 #include "engine/3d/objects3d.h"
 #include "engine/audio/sound.h"
 #include "engine/gfx/meridian.h"
+#include "engine/net/net_messages.h"
 #include "engine/net/sockets.h"
 #include "host/host_folders.h"
 #include "host/host_paths.h"
@@ -87,6 +89,8 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
     // every run the same numbers: the machine's tick count is added so that
     // runs differ.
     SeedRandom(static_cast<int32_t>(static_cast<uint32_t>(RunTime()) + TickCount()));
+    LogText("Network\n");                          // step 9
+    NetMessagesStartup();
     if (window) {
         LogText("Window mode\n");                  // step 12
         if (gSettings.fullScreen) gMeridian->EnterFullScreenMode();
@@ -121,11 +125,13 @@ void EngineShutdown() {
     if (!gFrame.started) return;
     if (kProgramUsesWindow && !gMeridian) {        // step 2: no engine to shut down,
         CloseAllChannels();                        // but written lines are never lost
+        NetMessagesShutdown();                     // and no network thread outlives the program
         return;
     }
     LogText("Shut down ZTX\n");
     if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* keep going */ }   // step 4
     CloseAllChannels();                            // step 5
+    NetMessagesShutdown();                         // step 6
     for (int i = 0; i < 16; ++i) SockShutdown();   // step 7: however often it was started
     ShutdownSound();                               // step 9
     Objects3DShutdown();                           // step 10: the 3D objects,

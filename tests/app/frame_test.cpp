@@ -58,7 +58,7 @@ TEST_F(FrameRun, LogStartsAnewAndEndsWithTheEndRecord) {
     std::string expected = "Start new log\\.\\.\\.\ntimer\nmrdn\nmrdn init\nWIN32 init video\n"
                            "\\*\\*\\* OpenGL Software Emulation - update driver!\n"
                            "get accurate timer - 1st call\nflip - 1st call\nBGRA ext supported\n"
-                           "Texture size limit: [0-9]+\ninit fbo\n2D VP\nOGMR init \\[OK\\]\nCptn\nWindow mode\n"
+                           "Texture size limit: [0-9]+\ninit fbo\n2D VP\nOGMR init \\[OK\\]\nCptn\nNetwork\nWindow mode\n"
                            "getexe\ncd\nexepath=curdir= " + realExeDir +
                            "\nshoeboxing\\.\\.\\.\ninit gettimer\nclear screen\nflip\nmk2D\n"
                            "Init Finalized\n-End On Line\n0\n-1\n3\n0\nShut down ZTX\nztx is shut down\n";
