@@ -127,9 +127,10 @@ void FadeToBackground(const RtString& path, int32_t durationMs);
 void BackupTextures(bool restore);
 // The backup file's name ("<temp>/ztxtxs<hex>.bin"), made once per process.
 const char* TextureBackupPath();
-// Removes a stale backup file (never through a link); the first call of the
-// process draws the name's number from the renderer's address.
-void TextureBackupRemove(const void* renderer);
+// Removes a stale backup file (never through a link). The first call of the
+// process draws the name's number from the renderer's address; renew takes
+// the temporary folder again (a new renderer).
+void TextureBackupRemove(const void* renderer, bool renew);
 // One record header of the backup file; false when it cannot be a record.
 struct BackupRecordHeader {
     int32_t sprite, width, height;

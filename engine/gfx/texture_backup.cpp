@@ -20,7 +20,8 @@ namespace {
 
 struct BackupState {
     char path[1024];
-    bool named;
+    uint32_t number;
+    bool drawn;
 };
 BackupState gBackup;
 
@@ -65,20 +66,23 @@ void Restore(int32_t sprite, const PixelBuffer& image) { CreateSpriteFromPixels(
 
 namespace {
 
-const char* BackupPathFor(const void* renderer) {
-    if (!gBackup.named) {
-        const auto number = static_cast<uint32_t>(rand()) + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(renderer));
-        snprintf(gBackup.path, sizeof gBackup.path, "%sztxtxs%x.bin", HostTempFolder(), number);
-        gBackup.named = true;
+// The number is drawn once per process; the folder is the temporary folder
+// of the moment the renderer is made.
+const char* BackupPathFor(const void* renderer, bool renew) {
+    if (!gBackup.drawn) {
+        gBackup.number = static_cast<uint32_t>(rand()) + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(renderer));
+        gBackup.drawn = true;
+        renew = true;
     }
+    if (renew) snprintf(gBackup.path, sizeof gBackup.path, "%sztxtxs%x.bin", HostTempFolder(), gBackup.number);
     return gBackup.path;
 }
 
 }  // namespace
 
-const char* TextureBackupPath() { return BackupPathFor(gMeridian); }
+const char* TextureBackupPath() { return BackupPathFor(gMeridian, false); }
 
-void TextureBackupRemove(const void* renderer) { HostRemoveForCreate(BackupPathFor(renderer)); }
+void TextureBackupRemove(const void* renderer, bool renew) { HostRemoveForCreate(BackupPathFor(renderer, renew)); }
 
 bool BackupHeaderValid(const uint8_t (&bytes)[12], BackupRecordHeader* header) {
     header->sprite = Le32(bytes);

@@ -119,12 +119,12 @@ void GetDesktopSize(double* width, double* height) {
 // ---- the renderer -----------------------------------------------------------------
 
 OpenGLMeridian::OpenGLMeridian() {
-    TextureBackupRemove(this);
+    TextureBackupRemove(this, true);
     SpriteTableCreate();
 }
 
 OpenGLMeridian::~OpenGLMeridian() {
-    TextureBackupRemove(this);
+    TextureBackupRemove(this, false);
     DestroyWindowAndTextures();
     SpriteTableDestroy();
     if (context) HostDeleteGlContext(context);
