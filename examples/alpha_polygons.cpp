@@ -53,7 +53,8 @@ void ProgramSetup() {
 }
 
 int32_t ProgramMain() {
-    const char* shot = strstr(CommandLine().c_str(), "screenshot=");
+    const RtString commandLine = CommandLine();
+    const char* shot = strstr(commandLine.c_str(), "screenshot=");
     MakeGlow(1, 96, 255, 60, 60);
     MakeGlow(2, 96, 60, 255, 60);
     MakeGlow(3, 96, 60, 90, 255);

@@ -47,7 +47,8 @@ void ProgramSetup() {
 }
 
 int32_t ProgramMain() {
-    const char* shot = strstr(CommandLine().c_str(), "screenshot=");
+    const RtString commandLine = CommandLine();
+    const char* shot = strstr(commandLine.c_str(), "screenshot=");
     MakeRing(1, 120, 40, Argb(90, 160, 255, 0));
     MakeRing(2, 30, 0, Argb(255, 210, 60, 0));
     for (int32_t frame = 0;; ++frame) {

@@ -79,7 +79,8 @@ void ProgramSetup() {
 }
 
 int32_t ProgramMain() {
-    const char* shot = strstr(CommandLine().c_str(), "screenshot=");
+    const RtString commandLine = CommandLine();
+    const char* shot = strstr(commandLine.c_str(), "screenshot=");
     MakeBall(1, 48, 255, 90, 60);
     MakeArrow(2);
     MakeSpinner(3);
