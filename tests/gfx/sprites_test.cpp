@@ -396,6 +396,19 @@ TEST_F(Sprites, BackgroundImageIsDrawnAfterEveryPresentationUntilClearScreen) {
     EXPECT_EQ(ReadWindow().At(10, 10), (Rgb{0, 0, 0})) << "a failed load leaves a black screen";
 }
 
+TEST_F(Sprites, BackgroundWiderThanEightTilesKeepsItsFirstEightColumns) {
+    PixelBuffer image;
+    MakeImage(image, 8 * 512 + 40, 8, [](int32_t x, int32_t) { return x < 4096 ? Rgba{9, 9, 9, 255} : Rgba{200, 0, 0, 255}; });
+    ASSERT_TRUE(WriteImage(Rt(File("wide.png")), image));
+    ASSERT_TRUE(LoadGridFromFile(3, Rt(File("wide.png"))));
+    EXPECT_EQ(GridAt(3)->columns, 8);
+    EXPECT_EQ(GridAt(3)->rows, 1);
+    EXPECT_NE(GridAt(3)->cells[7 * kGridSide].texture, 0u);
+    EmptyGrid(3);
+    EXPECT_EQ(GridAt(3)->columns, 0);
+    EXPECT_EQ(GridAt(3)->cells[0].texture, 0u);
+}
+
 TEST_F(Sprites, FadeToBackgroundEndsWithTheNewImageAsBackground) {
     PixelBuffer image;
     MakeImage(image, 640, 480, [](int32_t, int32_t) { return Rgba{0, 0, 200, 255}; });
