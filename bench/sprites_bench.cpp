@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int kSprites = 10000;
-constexpr int kFrames = 6;
-constexpr int kRepetitions = 3;
+constexpr int kFrames = 4;
+constexpr int kRepetitions = 5;
 constexpr int kSide = 32;
 constexpr int kKinds = 4;  // sprites drawn in turn, so binds really change
 
