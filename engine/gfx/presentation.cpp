@@ -11,6 +11,7 @@
 #include "engine/gfx/gfx_state.h"
 #include "engine/gfx/gl_extensions.h"
 #include "engine/gfx/gl_state_cache.h"
+#include "engine/gfx/sprites.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
 #include "runtime/platform/timer.h"
@@ -40,8 +41,15 @@ void Activate() {
     gGfx.activationRequest = 0;
 }
 
-// Clearing (or, once background images exist, drawing one) for the next frame.
+// Drawing the background image, or clearing, for the next frame.
 void PrepareNextFrame(OpenGLMeridian& m) {
+    const BackgroundGrid* background = GridAt(0);
+    if (background && background->columns > 0) {
+        if (m.clearDepthNextFrame) glClear(GL_DEPTH_BUFFER_BIT);
+        m.clearDepthNextFrame = 0;
+        DrawGrid(0);
+        return;
+    }
     if (!m.clearEachFrame && !m.clearDepthNextFrame) return;
     GLbitfield mask = m.clearEachFrame ? GL_COLOR_BUFFER_BIT : 0;
     if (m.clearDepthNextFrame) mask |= GL_DEPTH_BUFFER_BIT;
@@ -147,7 +155,7 @@ void SetClearColour(int32_t colour) {
 }
 
 void ClearScreen(int32_t colour) {
-    // Background grid 0 is emptied here once background images exist.
+    EmptyGrid(0);
     SetClearColour(colour);
 }
 

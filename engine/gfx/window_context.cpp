@@ -16,6 +16,7 @@
 #include "engine/gfx/gfx_state.h"
 #include "engine/gfx/gl_extensions.h"
 #include "engine/gfx/gl_state_cache.h"
+#include "engine/gfx/sprites.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/platform/platform_info.h"
@@ -117,10 +118,15 @@ void GetDesktopSize(double* width, double* height) {
 
 // ---- the renderer -----------------------------------------------------------------
 
-OpenGLMeridian::OpenGLMeridian() = default;
+OpenGLMeridian::OpenGLMeridian() {
+    TextureBackupRemove(this, true);
+    SpriteTableCreate();
+}
 
 OpenGLMeridian::~OpenGLMeridian() {
+    TextureBackupRemove(this, false);
     DestroyWindowAndTextures();
+    SpriteTableDestroy();
     if (context) HostDeleteGlContext(context);
     context = nullptr;
     ForgetExtensionEntryPoints();
@@ -296,7 +302,7 @@ bool OpenGLMeridian::HideWindow() {
 }
 
 bool OpenGLMeridian::DestroyWindowAndTextures() {
-    // Sprites and background grids join here when they land.
+    if (context) SpriteTableClear();
     if (fullScreen) HostLeaveFullScreen(window);
     fullScreen = 0;
     HostMakeCurrent(nullptr, nullptr);
