@@ -303,6 +303,11 @@ bool OpenGLMeridian::HideWindow() {
 
 bool OpenGLMeridian::DestroyWindowAndTextures() {
     if (context) SpriteTableClear();
+    // The software driver's drawing threads must be idle before the window and
+    // the context go: a frame still being drawn when the driver shuts down can
+    // leave one of its threads waiting for another that has already left, and
+    // the process then never ends.
+    if (context && window && HostMakeCurrent(window, context)) glFinish();
     if (fullScreen) HostLeaveFullScreen(window);
     fullScreen = 0;
     HostMakeCurrent(nullptr, nullptr);
