@@ -4,7 +4,8 @@
 // that exist keep their order: the log, the timer, the renderer with its window
 // (when that cannot be made, start-up ends there and the program still runs),
 // the random seed, the window mode, the working folder set to the executable's
-// folder, the data packs pointed at the executable, the first cleared and presented frame, the 2D state; at the end, the
+// folder, the data packs pointed at the executable, the first cleared and presented frame, the 2D state,
+// the declared library functions; at the end, the program's quit function, the
 // file channels closed, the renderer destroyed and the packs released.
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "runtime/diag/end_program.h"
 #include "runtime/files/data_packs.h"
 #include "runtime/files/file_channels.h"
+#include "runtime/platform/declares.h"
 #include "runtime/platform/timer.h"
 #include "runtime/core/numbers.h"
 
@@ -86,11 +88,16 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
     GfxArrowPointer();
     ResetFrameTiming(TimerNow());                  // step 24
     if (showCommand == 0) gMeridian->HideWindow(); // step 25
+    LoadDeclares();                                // step 27
     LogText("Init Finalized\n");                   // step 29
     return 0;
 }
 
 void EngineShutdown() {
+    if (!gFrame.quitCalled) {                      // step 1: the first time only
+        gFrame.quitCalled = true;
+        CALLBYNAME(RtString("ZTX_ON_QUIT"));
+    }
     if (!gFrame.started) return;
     if (!gMeridian) {                              // step 2: no engine to shut down,
         CloseAllChannels();                        // but written lines are never lost
