@@ -27,6 +27,7 @@ struct LineFileCache {
     std::unique_ptr<Slot[]> lines;  // kLineFileLines slots, zero-terminated
     int32_t lastIndex = 0;          // highest slot in use (0 when empty)
     bool dirty = false;             // a line was put since the file was loaded
+    bool missing = false;           // the name is held but its file could not be loaded
 
     // Written back at process exit, after the end of the program.
     ~LineFileCache() { LineFilesRelease(); }
@@ -44,6 +45,7 @@ void ClearCache() {
         for (int32_t i = 0; i <= gLineFile.lastIndex; ++i) gLineFile.lines[i][0] = 0;
     }
     gLineFile.dirty = false;
+    gLineFile.missing = false;
     gLineFile.name = RtString();
     gLineFile.lastIndex = 0;
 }
@@ -98,14 +100,18 @@ bool Load(const RtString& name) {
 }
 
 // Makes `name` the held file. Returns 0, or 3 when the new file cannot be
-// loaded (the cache then holds the name with empty lines). A failed write-back
-// of the previous file is reported as error 3 too, but does not stop the
-// selection.
+// loaded (the cache then holds the name with empty lines, ready for lines put
+// under it). A failed write-back of the previous file is reported as error 3
+// too, but does not stop the selection.
+//
+// Asking again for a held name whose file could not be loaded, before any
+// line was put under it, tries the file again: it may exist by now, and until
+// it does every read answers "NO_FILE" rather than empty lines.
 int32_t Select(const RtString& name) {
     ClearError();
     EnsureBlock();
-    if (name.length == gLineFile.name.length && memcmp(name.buffer, gLineFile.name.buffer, name.length) == 0)
-        return 0;
+    bool same = name.length == gLineFile.name.length && memcmp(name.buffer, gLineFile.name.buffer, name.length) == 0;
+    if (same && !(gLineFile.missing && !gLineFile.dirty)) return 0;
     if (!gLineFile.name.empty() && gLineFile.dirty && !IsMemoryFileName(gLineFile.name.c_str())) {
         if (!WriteBack()) RuntimeError(kErrNoSuchFile);
     }
@@ -113,6 +119,7 @@ int32_t Select(const RtString& name) {
     if (name.empty()) return 0;
     gLineFile.name = name;
     if (name.length >= kPathMax || !Load(name)) {
+        gLineFile.missing = true;
         RuntimeError(kErrNoSuchFile);
         return kErrNoSuchFile;
     }

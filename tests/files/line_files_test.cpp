@@ -83,6 +83,26 @@ TEST_F(LineFiles, LineNumbersOutsideTheFileAndMissingFilesAreReported) {
     EXPECT_EQ(GetFileLineInt(Rt(Path("missing.txt")), 0), 0);
 }
 
+TEST_F(LineFiles, AMissingFileIsLookedForAgainUntilItExists) {
+    std::string f = Path("later.txt");
+    EXPECT_EQ(Std(GetFileLine(Rt(f), 0)), "NO_FILE");
+    EXPECT_EQ(Std(GetFileLine(Rt(f), 1)), "NO_FILE");
+    EXPECT_EQ(gError.lastErrorCode, 3);
+    WriteFile(f, "now here\n");
+    EXPECT_EQ(Std(GetFileLine(Rt(f), 0)), "now here");
+    EXPECT_EQ(gError.lastErrorCode, 0);
+}
+
+TEST_F(LineFiles, LinesPutUnderTheNameOfAMissingFileCreateIt) {
+    std::string f = Path("new.txt");
+    PutFileLine(Rt(f), 1, Rt("second"));
+    EXPECT_EQ(gError.lastErrorCode, 3);
+    EXPECT_EQ(Std(GetFileLine(Rt(f), 1)), "second");  // held, not looked for again
+    EXPECT_EQ(gError.lastErrorCode, 0);
+    SelectOther();
+    EXPECT_EQ(ReadFile(f), "\r\nsecond\r\n");
+}
+
 TEST_F(LineFiles, NumbersAreReadAndWrittenAsText) {
     std::string f = Path("numbers.txt");
     WriteFile(f, "2.5kg\n-42 apples\nnone\n");
