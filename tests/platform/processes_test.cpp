@@ -84,6 +84,22 @@ TEST_F(ProcessProgram, WaitingWaitsForTheChildAndNotWaitingDoesNot) {
     EXPECT_EQ(WaitForFile(later), "later\n");
 }
 
+// Under a debugger the program holds the debugger's socket; a child gets only
+// the standard streams, and no variable naming the socket.
+TEST_F(ProcessProgram, AChildUnderADebuggerGetsOnlyTheStandardStreams) {
+    WriteFile(tmp / "script.txt", "continue\n");
+    WriteFile(tmp / "input.txt", "env ZTX_DEBUG_FD\n"
+                                 "run 1 sh -c \"test -z \\\"$ZTX_DEBUG_FD\\\"\"\n"
+                                 "run 1 sh -c \"ls /proc/self/fd > " + (work / "fds.txt") + "\"\n");
+    RunResult r = ztx_test::Run({"/bin/sh", "-c", "exec \"$0\" --script \"$1\" \"$2\" < \"$3\"", BuiltProgram("ztxdbg"),
+                                 tmp / "script.txt", BuiltProgram("prog_processes"), tmp / "input.txt"},
+                                "", {"TMPDIR=" + tmp.path}, 60);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("env=[]\nrun=1 code=0\nrun=1 code=0\n"), std::string::npos) << r.out;
+    // ls sees 0, 1, 2 and the folder it reads.
+    EXPECT_EQ(ReadFile(work / "fds.txt"), "0\n1\n2\n3\n");
+}
+
 TEST_F(ProcessProgram, TheEnvironmentIsReadAndSetAndChildrenInheritIt) {
     RunResult r = Start("env ZX_GIVEN\nenv ZX_UNSET\nput ZX_NEW hello there\nenv ZX_NEW\n"
                         "run 1 sh -c \"test \\\"$ZX_NEW\\\" = \\\"hello there\\\"\"\n"
