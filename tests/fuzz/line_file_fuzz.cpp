@@ -14,16 +14,9 @@ using ztx_fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ztx_fuzz::ScratchFile scratch("fuzz.txt");
-    static ztx_fuzz::ScratchFile other("other.txt");
-    static bool otherMade = false;
-    if (!otherMade) {
-        other.Hold(reinterpret_cast<const uint8_t*>("x\n"), 2);
-        otherMade = true;
-    }
     scratch.Hold(data, size);
     RtString name(scratch.path.c_str());
-    RtString otherName(other.path.c_str());
-    GetFileLine(otherName, 0);  // a fresh load of the fuzz file below
+    Require(LineFilesRelease() == 0);  // the file is loaded afresh below
 
     std::vector<std::string> before;
     for (int32_t i = 0; i < kLineFileLines; ++i) {
@@ -35,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         before.emplace_back(line.buffer, line.length);
     }
     PutFileLine(name, 0, GetFileLine(name, 0));
-    GetFileLine(otherName, 0);  // writes the fuzz file back
-    Require(gError.lastErrorCode == 0);
+    Require(LineFilesRelease() == 0);  // writes the fuzz file back
     for (int32_t i = 0; i < kLineFileLines; ++i) {
         RtString line = GetFileLine(name, i);
         Require(before[i] == std::string(line.buffer, line.length));
