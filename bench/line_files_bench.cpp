@@ -1,7 +1,8 @@
 // line_files_bench.cpp - line files against what a program would do without
 // them, in the same run:
 //   - 1,000,000 GetFileLine calls on lines of the held file (256 lines of 100
-//     bytes) vs. copying the same lines out of a std::vector<std::string>;
+//     bytes) vs. copying the same lines out of the program's own array of
+//     runtime strings (and, for scale, out of a std::vector<std::string>);
 //   - changing one line of that file: PutFileLine (which loads it) and the
 //     write-back of the 256 lines (selecting another small file) vs. reading
 //     the lines with stdio and writing them into a file beside it, fsync and
@@ -75,7 +76,9 @@ int main() {
     WriteStdio(plain, lines, false);
     RtString name(file.c_str()), otherName(other.c_str());
 
-    std::vector<double> cache, vector, writeBack, safeStdio, plainStdio;
+    std::vector<RtString> own;
+    for (const std::string& l : lines) own.emplace_back(l.c_str());
+    std::vector<double> cache, array, vector, writeBack, safeStdio, plainStdio;
     size_t sink = 0;
     for (int round = 0; round < kRounds; ++round) {
         double t0 = Now();
@@ -86,8 +89,14 @@ int main() {
             sink += copy.size();
         }
         double t2 = Now();
+        for (int i = 0; i < kLookups; ++i) {
+            RtString copy = own[static_cast<size_t>(i & 255)];
+            sink += copy.length;
+        }
+        double t3lookup = Now();
         cache.push_back((t1 - t0) / kLookups * 1e9);
         vector.push_back((t2 - t1) / kLookups * 1e9);
+        array.push_back((t3lookup - t2) / kLookups * 1e9);
 
         t0 = Now();
         for (int i = 0; i < kWrites; ++i) {
@@ -111,9 +120,10 @@ int main() {
         safeStdio.push_back((t2 - t1) / kWrites * 1e6);
         plainStdio.push_back((t3 - t2) / kWrites * 1e6);
     }
-    double c = Median(cache), v = Median(vector);
+    double c = Median(cache), v = Median(vector), a = Median(array);
     double w = Median(writeBack), s = Median(safeStdio), p = Median(plainStdio);
-    printf("GetFileLine of the held file: %.1f ns per line vs. std::string copy %.1f ns (%.2fx)\n", c, v, c / v);
+    printf("GetFileLine of the held file: %.1f ns per line vs. runtime string copy %.1f ns (%.2fx); std::string copy %.1f ns\n",
+           c, a, c / a, v);
     printf("one line changed in 256 (load and write-back): %.0f us vs. stdio + fsync + rename %.0f us (%.2fx); "
            "stdio in place %.0f us\n", w, s, w / s, p);
     printf("(checksum %zu)\n", sink);

@@ -25,6 +25,7 @@ using Slot = char[kLineFileLineBytes];
 struct LineFileCache {
     RtString name;                  // file held; empty: none
     std::unique_ptr<Slot[]> lines;  // kLineFileLines slots, zero-terminated
+    uint16_t lengths[kLineFileLines] = {};  // bytes before each slot's terminator
     int32_t lastIndex = 0;          // highest slot in use (0 when empty)
     bool dirty = false;             // a line was put since the file was loaded
     bool missing = false;           // the name is held but its file could not be loaded
@@ -42,7 +43,10 @@ void EnsureBlock() {
 
 void ClearCache() {
     if (gLineFile.lines) {
-        for (int32_t i = 0; i <= gLineFile.lastIndex; ++i) gLineFile.lines[i][0] = 0;
+        for (int32_t i = 0; i <= gLineFile.lastIndex; ++i) {
+            gLineFile.lines[i][0] = 0;
+            gLineFile.lengths[i] = 0;
+        }
     }
     gLineFile.dirty = false;
     gLineFile.missing = false;
@@ -62,7 +66,7 @@ bool WriteBack() {
     size_t used = 0;
     for (int32_t i = 0; i <= gLineFile.lastIndex; ++i) {
         const char* text = gLineFile.lines[i];
-        size_t n = strlen(text);
+        size_t n = gLineFile.lengths[i];
         if (used + n + 2 > sizeof block) {
             HostReplaceWrite(&out, block, used);
             used = 0;
@@ -89,6 +93,7 @@ bool Load(const RtString& name) {
         LineReadShape shape{};
         if (!ChannelReadLine(record, gLineFile.lines[i], kTextMax, &shape)) break;
         gLineFile.lines[i][kTextMax] = 0;
+        gLineFile.lengths[i] = static_cast<uint16_t>(strlen(gLineFile.lines[i]));
         gLineFile.lastIndex = i;
         // The rest of a cut line is passed over: it is not the next line.
         char rest[kLineFileLineBytes];
@@ -137,7 +142,7 @@ RtString GetFileLine(const RtString& file, int32_t index) {
     }
     if (Select(file) != 0) return RtString("NO_FILE");
     const char* text = gLineFile.lines[index];
-    uint32_t n = static_cast<uint32_t>(strlen(text));
+    uint32_t n = gLineFile.lengths[index];
     while (n > 0 && static_cast<unsigned char>(text[n - 1]) < 32) --n;
     return RtString(text, n);
 }
@@ -161,6 +166,7 @@ void PutFileLine(const RtString& file, int32_t index, const RtString& text) {
     if (n > static_cast<size_t>(kTextMax)) n = kTextMax;
     memcpy(gLineFile.lines[index], text.buffer, n);
     gLineFile.lines[index][n] = 0;
+    gLineFile.lengths[index] = static_cast<uint16_t>(n);
     if (index > gLineFile.lastIndex) gLineFile.lastIndex = index;
     gLineFile.dirty = true;
 }
