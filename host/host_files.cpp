@@ -47,6 +47,11 @@ bool HostRemoveForCreate(const char* path) {
     return unlink(path) == 0;
 }
 
+bool HostIsHeldOpen(const char* path) {
+    struct stat st;
+    return path && stat(path, &st) == 0 && IsHeld(st.st_dev, st.st_ino);
+}
+
 int HostOpenExclusive(const char* path, HostOpenMode mode, HostOpenError* error, bool noFollow) {
     *error = kHostOk;
     if (!path || !*path) { *error = kHostNotFound; return -1; }

@@ -40,6 +40,8 @@ int HostCloseExclusive(int fd);
 // nothing for devices, pipes and sockets. Returns true when the path is free or
 // names such a special file.
 bool HostRemoveForCreate(const char* path);
+// True when the path names a file this process holds open through the table.
+bool HostIsHeldOpen(const char* path);
 // Size of an open descriptor (-1 on failure).
 int64_t HostFileSize(int fd);
 // Writes all bytes (retrying short writes); false on failure.

@@ -1,5 +1,6 @@
-// host_process.h - the process itself: ending it, its terminal, and running
-// another program whose output the engine reads.
+// host_process.h - the process itself: ending it, its terminal, pausing it,
+// and running other programs (collecting one's output, or starting one the
+// program may wait for).
 #pragma once
 
 #include <cstddef>
@@ -26,3 +27,20 @@ void HostAttachTerminal();
 // bytes are kept, *overflow tells whether it printed more. Returns the exit
 // status, or -1 when it could not be started or did not exit normally.
 int32_t HostRunCapture(char* const* argv, char* out, size_t capacity, size_t* length, bool* overflow);
+
+// Starts argv[0] (searched on the path when it holds no "/") with argv, the
+// process's environment and working folder, and no shell. The child gets
+// standard input, output and error and nothing else of the process's open
+// files; signals the engine ignores are back to their defaults in it. Returns
+// the child's id, or -1 when it could not be started (missing program
+// included). Children that ended without being waited for are collected here.
+int64_t HostSpawn(char* const* argv);
+// Waits without a time limit for a child started by HostSpawn; true with its
+// exit status in *code (128 + the signal's number when a signal ended it).
+bool HostWaitChild(int64_t pid, int32_t* code);
+// The program will not wait for this child: it is collected once it has ended
+// (at a later HostSpawn), so it does not linger as a zombie.
+void HostReleaseChild(int64_t pid);
+
+// Suspends the calling thread for `milliseconds` (nothing for 0 or less).
+void HostSleepMilliseconds(int32_t milliseconds);

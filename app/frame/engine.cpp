@@ -4,10 +4,11 @@
 // (when that cannot be made, start-up ends there and the program still runs),
 // the random seed, message networking, the window mode, the working folder set
 // to the executable's folder, the data packs pointed at the executable, the
-// first cleared and presented frame, the 2D state, the sound system (silent and
-// quick without a sound device); at the end, the file channels closed,
-// networking stopped, the sound slots released, the renderer destroyed and the
-// packs released.
+// first cleared and presented frame, the 2D state, the declared library
+// functions, the sound system (silent and quick without a sound device); at
+// the end, the program's quit function, the file channels closed, networking
+// stopped, the sound slots released, the renderer destroyed and the packs
+// released.
 //
 // A program built without the window (kProgramUsesWindow false: it never
 // draws, reads input or plays sound) skips every window step and never loads
@@ -26,6 +27,7 @@
 #include "runtime/diag/end_program.h"
 #include "runtime/files/data_packs.h"
 #include "runtime/files/file_channels.h"
+#include "runtime/platform/declares.h"
 #include "runtime/platform/timer.h"
 #include "runtime/core/numbers.h"
 
@@ -113,6 +115,9 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
         GfxArrowPointer();
         ResetFrameTiming(TimerNow());              // step 24
         if (showCommand == 0) gMeridian->HideWindow();   // step 25
+    }
+    LoadDeclares();                                // step 27
+    if (window) {
         SoundCreate();                             // step 28
         StartSound(gMeridian->window);
         BindSoundWindow(gMeridian->window);
@@ -122,6 +127,10 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
 }
 
 void EngineShutdown() {
+    if (!gFrame.quitCalled) {                      // step 1: the first time only
+        gFrame.quitCalled = true;
+        CALLBYNAME(RtString("ZTX_ON_QUIT"));
+    }
     if (!gFrame.started) return;
     if (kProgramUsesWindow && !gMeridian) {        // step 2: no engine to shut down,
         CloseAllChannels();                        // but written lines are never lost

@@ -35,6 +35,7 @@ struct FrameState {
     bool autoPause;
     bool paused;
     bool started;        // EngineStartup ran its first step
+    bool quitCalled;     // EngineShutdown called the quit function
     RtString exeFolder;  // the executable's folder, forward slashes, no trailing slash
     RtString startFolder;  // the working folder the process was started in, ending in "/"
 };
@@ -45,12 +46,24 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title);
 void EngineShutdown();
 void RunLoop(const RtString& name);
 
-// Finds a function by exact name in the program's table; null when absent.
+// Finds a function by exact name (same length, same bytes, same case) in the
+// program's table, the first entry that matches; null when absent.
 void (*FindFunction(const char* name, uint32_t length))();
+void (*FindFunction(const RtString& name))();
 
+// Calls the program's function of that name: 1 when it was there, else 0 (a
+// missing function other than "ZTX_ON_QUIT" and "ZTX_WIN32_MSG" is reported to
+// an attached debugger as: CALLBYNAME "name" *** failed ***).
+int32_t CALLBYNAME(const RtString& name);
 // Pauses (non-zero, when pausing is allowed) or resumes the program, calling
-// its "ZTX_ON_PAUSE" or "ZTX_ON_RESUME" function on a change.
+// its "ZTX_ON_PAUSE" or "ZTX_ON_RESUME" function on a change; the function
+// sees the new state.
 void SetPaused(int32_t flag);
+// Allows (non-zero) or forbids pausing; forbidding it resumes a paused program.
+void AutoPause(int32_t on);
+// Joins the process commands to the frame: the window steps around a process
+// start and the engine shutdown before the program is left.
+void FrameJoinProcesses();
 // Tells the graphics module what window events mean to the program.
 void FrameJoinGraphics();
 

@@ -10,10 +10,6 @@
 
 namespace {
 
-void CallIfPresent(const char* name) {
-    if (void (*fn)() = FindFunction(name, static_cast<uint32_t>(strlen(name)))) fn();
-}
-
 void FocusChanged(bool gained) {
     if (gSettings.debugMode) return;
     SetPaused(gained ? 0 : 1);
@@ -55,14 +51,6 @@ void ScreenSizeChanged(int32_t width, int32_t height) {
 }
 
 }  // namespace
-
-void SetPaused(int32_t flag) {
-    bool p = flag != 0 && gFrame.autoPause;
-    if (p == gFrame.paused) return;
-    gFrame.paused = p;
-    CallIfPresent(p ? "ZTX_ON_PAUSE" : "ZTX_ON_RESUME");
-    gFrame.paused = p;
-}
 
 void FrameJoinGraphics() {
     GfxSetFrameHooks({FocusChanged, Paused, FindByName, nullptr, ScreenSizeChanged});

@@ -21,6 +21,7 @@ void RegisterFrameHandlers() {
     SetEndHandlers(EndHandlers{LeaveLoop, EngineShutdown});
     DebugAddStopHook(ChannelsFlushAll);
     DebugAddStopHook(LeavePause);
+    FrameJoinProcesses();
 }
 
 }  // namespace

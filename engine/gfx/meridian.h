@@ -102,6 +102,8 @@ void GetViewport(double* x, double* y, double* width, double* height);
 void SetOrientation(int32_t orientation);
 int32_t GetOrientation();
 int32_t AllowEscape(int32_t flag);
+// Whether Escape (and the commands that leave the program) may end it.
+bool EscapeAllowed();
 double GetFrameTime();
 void MapPointToWindow(int32_t* x, int32_t* y);
 void MapVectorToWindow(int32_t* x, int32_t* y);

@@ -164,6 +164,8 @@ int32_t AllowEscape(int32_t flag) {
     return gGfx.allowEscape;
 }
 
+bool EscapeAllowed() { return gGfx.allowEscape != 0; }
+
 double GetFrameTime() {
     double d = gGfx.currentShowTime - gGfx.previousShowTime;
     return d > 0 ? d : 1.0;
