@@ -3,17 +3,19 @@
 // Services whose modules are not part of this build are left out; the steps
 // that exist keep their order: the log, the timer, the renderer with its window
 // (when that cannot be made, start-up ends there and the program still runs),
-// the random seed, the window mode, the working folder set to the executable's
-// folder, the data packs pointed at the executable, the first cleared and presented frame, the 2D state; at the end, the
-// file channels closed, the renderer destroyed and the packs released.
+// the random seed, input, the window mode, the working folder set to the executable's
+// folder, the data packs pointed at the executable, the first cleared and presented frame, the 2D state, the pointer; at the end, the
+// file channels closed, input shut down, the renderer destroyed and the packs released.
 #include <cstdio>
 #include <cstring>
 
 #include "app/frame/frame.h"
 #include "engine/gfx/meridian.h"
+#include "engine/input/input.h"
 #include "engine/net/sockets.h"
 #include "host/host_folders.h"
 #include "host/host_paths.h"
+#include "runtime/diag/debug.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/files/data_packs.h"
 #include "runtime/files/file_channels.h"
@@ -60,9 +62,17 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
     // every run the same numbers: the machine's tick count is added so that
     // runs differ.
     SeedRandom(static_cast<int32_t>(static_cast<uint32_t>(RunTime()) + TickCount()));
+    LogText("Input\n");                            // step 11
+    CreateInput();
+    GfxSetInputHooks({InputPollFrame, InputIdleBegin, InputIdleChanged, PushChar});
+    DebugAddStopHook(InputDebuggerStop);
     LogText("Window mode\n");                      // step 12
     if (gSettings.fullScreen) gMeridian->EnterFullScreenMode();
     else gMeridian->EnterWindowedMode();
+    LogText("Create DXin\n");                      // step 13
+    InitInput(gMeridian->window, instance, gSettings.pointerHidden);
+    LogText("reptr\n");                            // step 14: the current font joins with fonts
+    InputTakeWindow(gMeridian->window);
     LogText("getexe\n");                           // step 15
     TakeExeFolder();
     LogText("cd\n");
@@ -86,6 +96,7 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
     GfxArrowPointer();
     ResetFrameTiming(TimerNow());                  // step 24
     if (showCommand == 0) gMeridian->HideWindow(); // step 25
+    SystemPointer(gSettings.pointerHidden ? 0 : 1); // step 26
     LogText("Init Finalized\n");                   // step 29
     return 0;
 }
@@ -100,6 +111,7 @@ void EngineShutdown() {
     if (!HostSetWorkingFolder(gFrame.exeFolder.c_str())) { /* keep going */ }   // step 4
     CloseAllChannels();                            // step 5
     for (int i = 0; i < 16; ++i) SockShutdown();   // step 7: however often it was started
+    ShutdownInput();                               // step 8
     GfxShutdown();                                 // steps 10 and 12
     DataPacksShutdown();                           // step 11
     LogText("ztx is shut down\n");                 // step 13
