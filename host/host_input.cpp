@@ -3,12 +3,20 @@
 // Engine key numbers are the PC keyboard's set-1 scan codes, with the extended
 // keys (arrows, the right-hand Ctrl and Alt, ...) at 128 + their code; the
 // table below gives them for SDL's scancodes, which name the physical key
-// whatever the layout. Relative mouse mode runs on pointer warping: the pointer
-// is held in the window and each motion is measured from there, which works
-// on every X server (including test servers fed by synthetic events).
+// whatever the layout.
+//
+// The pointer is asked of the X server itself where there is one: SDL keeps a
+// cached global position that is not renewed while the pointer is outside the
+// window, and the engine reads positions outside the window too (and clamps
+// them). Relative mode holds the pointer hidden and confined in the window and
+// puts it back at the window's centre after each read, measuring the movement
+// from there; it needs no motion events, so synthetic input (test servers)
+// reads exactly like a real mouse.
 #include "host/host_input.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <array>
 #include <cstring>
@@ -72,6 +80,7 @@ struct VirtualJoystick {
 
 struct InputHostState {
     bool started;
+    SDL_Window* relativeWindow;  // the window holding the pointer in relative mode
     bool joysticksStarted;
     bool watching;
     uint32_t latchedButtons;  // SDL button masks pressed since the last read
@@ -92,6 +101,41 @@ SDL_Window* Sdl(HostWindow w) { return reinterpret_cast<SDL_Window*>(w); }
 SDL_Joystick* Joy(HostJoystick j) { return reinterpret_cast<SDL_Joystick*>(j); }
 
 bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+// The pointer's screen position and SDL button mask: from the X server when
+// the window lives on one, else SDL's own idea of it.
+uint32_t QueryPointer(SDL_Window* window, int* x, int* y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        Display* d = info.info.x11.display;
+        ::Window root, child;
+        int rx = 0, ry = 0, cx = 0, cy = 0;
+        unsigned int mask = 0;
+        if (XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &cx, &cy, &mask)) {
+            *x = rx;
+            *y = ry;
+            return ((mask & Button1Mask) ? SDL_BUTTON_LMASK : 0) | ((mask & Button2Mask) ? SDL_BUTTON_MMASK : 0) |
+                   ((mask & Button3Mask) ? SDL_BUTTON_RMASK : 0);
+        }
+    }
+    return SDL_GetGlobalMouseState(x, y);
+}
+
+SDL_Window* AnyWindow() {
+    if (gInputHost.relativeWindow) return gInputHost.relativeWindow;
+    if (SDL_Window* w = SDL_GetKeyboardFocus()) return w;
+    if (SDL_Window* w = SDL_GetMouseFocus()) return w;
+    return SDL_GetWindowFromID(1);
+}
+
+void Centre(SDL_Window* w, int* x, int* y) {
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    SDL_GetWindowPosition(w, &wx, &wy);
+    SDL_GetWindowSize(w, &ww, &wh);
+    *x = wx + ww / 2;
+    *y = wy + wh / 2;
+}
 
 // Buttons down now or pressed since the last read, and the wheel's direction;
 // both latches restart.
@@ -165,7 +209,6 @@ bool HostInputStart() {
         gInputHost.joysticksStarted = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     }
     if (!gInputHost.watching && VideoUp()) {
-        SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
         SDL_AddEventWatch(WatchMouse, nullptr);
         gInputHost.watching = true;
     }
@@ -174,6 +217,7 @@ bool HostInputStart() {
 }
 
 void HostInputStop() {
+    if (gInputHost.relativeWindow && VideoUp()) SDL_SetWindowMouseGrab(gInputHost.relativeWindow, SDL_FALSE);
     if (gInputHost.watching && VideoUp()) SDL_DelEventWatch(WatchMouse, nullptr);
     for (VirtualJoystick& v : gInputHost.virtuals)
         if (v.handle) HostDetachVirtualJoystick(v.index);
@@ -196,7 +240,8 @@ void HostReadKeys(uint8_t (&state)[256]) {
 bool HostVirtualKeyDown(int32_t virtualKey) {
     if (!VideoUp()) return false;
     if (virtualKey >= 1 && virtualKey <= 4) {
-        uint32_t b = SDL_GetGlobalMouseState(nullptr, nullptr);
+        int x, y;
+        uint32_t b = QueryPointer(AnyWindow(), &x, &y);
         uint32_t mask = virtualKey == 1 ? SDL_BUTTON_LMASK : virtualKey == 2 ? SDL_BUTTON_RMASK : SDL_BUTTON_MMASK;
         return virtualKey != 3 && (b & mask) != 0;
     }
@@ -231,7 +276,7 @@ HostMouseRead HostReadPointer(HostWindow window) {
     if (!VideoUp()) return r;
     SDL_PumpEvents();
     int gx = 0, gy = 0, wx = 0, wy = 0;
-    uint32_t buttons = SDL_GetGlobalMouseState(&gx, &gy);
+    uint32_t buttons = QueryPointer(Sdl(window), &gx, &gy);
     if (window) SDL_GetWindowPosition(Sdl(window), &wx, &wy);
     r.x = gx - wx;
     r.y = gy - wy;
@@ -241,27 +286,38 @@ HostMouseRead HostReadPointer(HostWindow window) {
 
 bool HostSetRelativeMouse(HostWindow window, bool on) {
     if (!VideoUp() || !window) return false;
-    if (on) SDL_RaiseWindow(Sdl(window));
-    bool ok = SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
-    SDL_GetRelativeMouseState(nullptr, nullptr);  // movement so far is not the program's
-    return ok;
+    SDL_Window* w = Sdl(window);
+    if (!on) {
+        if (gInputHost.relativeWindow) SDL_SetWindowMouseGrab(gInputHost.relativeWindow, SDL_FALSE);
+        gInputHost.relativeWindow = nullptr;
+        return true;
+    }
+    gInputHost.relativeWindow = w;
+    SDL_SetWindowMouseGrab(w, SDL_TRUE);
+    int cx, cy;
+    Centre(w, &cx, &cy);
+    SDL_WarpMouseGlobal(cx, cy);
+    return true;
 }
 
 HostMouseRead HostReadRelative() {
     HostMouseRead r{};
-    if (!VideoUp()) return r;
+    SDL_Window* w = gInputHost.relativeWindow;
+    if (!VideoUp() || !w) return r;
     SDL_PumpEvents();
-    int dx = 0, dy = 0;
-    uint32_t buttons = SDL_GetRelativeMouseState(&dx, &dy);
-    r.x = dx;
-    r.y = dy;
+    int gx = 0, gy = 0, cx = 0, cy = 0;
+    uint32_t buttons = QueryPointer(w, &gx, &gy);
+    Centre(w, &cx, &cy);
+    r.x = gx - cx;
+    r.y = gy - cy;
+    if (r.x != 0 || r.y != 0) SDL_WarpMouseGlobal(cx, cy);
     TakeButtonsAndWheel(buttons, &r);
     return r;
 }
 
 void HostGlobalPointer(int32_t* x, int32_t* y) {
     int gx = 0, gy = 0;
-    if (VideoUp()) SDL_GetGlobalMouseState(&gx, &gy);
+    if (VideoUp()) QueryPointer(AnyWindow(), &gx, &gy);
     *x = gx;
     *y = gy;
 }
