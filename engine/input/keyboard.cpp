@@ -13,7 +13,7 @@ namespace {
 
 constexpr int32_t kKeyNeverDown = 129;  // belongs to no key of these keyboards
 
-int32_t KeyIndex(int32_t keyCode) { return ((keyCode % 256) + 256) % 256; }
+int32_t KeyIndex(int32_t keyCode) { return keyCode & 0xFF; }  // modulo 256, negative codes too
 
 void EmptyQueue() {
     while (TakeChar()) {
