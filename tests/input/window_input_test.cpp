@@ -1,6 +1,7 @@
-// mouse_test.cpp - the mouse against a real window on the test display: the
-// pointer moved and clicked by xdotool, read shown and hidden, clamped at the
-// screen's edges in every orientation.
+// window_input_test.cpp - the mouse and the keyboard against a real window on
+// the test display: the pointer moved and clicked by xdotool, read shown and
+// hidden, clamped at the screen's edges in every orientation; keys polled only
+// while the window is active.
 #include <cstdlib>
 #include <regex>
 
@@ -196,6 +197,41 @@ TEST_F(MouseWindow, AHiddenPointerFromTheStartIsReadAsRelativeMovementAndClamped
     MouseState(x, y, l, r);
     EXPECT_EQ(x, 640);
     EXPECT_EQ(y, 480);
+}
+
+}  // namespace
+
+namespace {
+
+// The root window's X id: focusing it takes the focus from every window.
+std::string RootId() {
+    RunResult r = ztx_test::Run({"/usr/bin/xwininfo", "-root"}, "", {"DISPLAY=" + TestDisplay()}, 30);
+    std::smatch m;
+    if (!std::regex_search(r.out, m, std::regex("Window id: (0x[0-9a-f]+)"))) return "";
+    return m[1];
+}
+
+TEST_F(MouseWindow, KeysArePolledOnlyWhileTheWindowIsActive) {
+    Open(0);
+    // As a program's frames do: the window's events pumped, the keyboard polled.
+    auto pollUntil = [](int32_t down) {
+        return WaitFor([&] { PumpMessages(nullptr); PollKeyboard(); return KeyState(30) == down; }, 3);
+    };
+    X({"keydown", "a"});
+    ASSERT_TRUE(pollUntil(1)) << "key A seen down while the window is active";
+    std::string root = RootId();
+    ASSERT_FALSE(root.empty());
+    X({"windowfocus", "--sync", root});
+    X({"keyup", "a"});
+    ASSERT_TRUE(WaitFor([&] { PumpMessages(nullptr); return !HostWindowActive(gMeridian->window); }, 3));
+    for (int i = 0; i < 10; ++i) {
+        PumpMessages(nullptr);
+        PollKeyboard();
+        EXPECT_EQ(KeyState(30), 1) << "another window is active: the state stays as it was";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Focus(id);
+    EXPECT_TRUE(pollUntil(0)) << "active again: the release is seen";
 }
 
 }  // namespace
