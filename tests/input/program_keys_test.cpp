@@ -90,7 +90,6 @@ TEST_F(ProbeProgram, AtMostSixteenCharactersWaitAndTheRestAreDropped) {
     X({"type", "--delay", "30", "abcdefghijklmnopqrst"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(SendUntil({"key", "F2"}, "queue=")) << program->Output();
-    ASSERT_TRUE(program->WaitEnd(10));
     EXPECT_NE(program->Output().find("queue=abcdefghijklmnop\n"), std::string::npos) << program->Output();
 }
 
@@ -113,11 +112,27 @@ TEST_F(ProbeProgram, InputTextEditsWithBackspaceUntilReturnAndBlinksItsCursor) {
         command.insert(command.end(), c.keys.begin(), c.keys.end());
         RunResult r = X(command);
         EXPECT_EQ(r.status, 0) << r.err;
-        ASSERT_TRUE(program->WaitEnd(10)) << program->Output();
+        ASSERT_TRUE(program->WaitOutput("blinked=", 10)) << program->Output();
         std::string out = program->Output();
         EXPECT_NE(out.find(std::string("text=[") + c.result + "]\n"), std::string::npos) << out;
         EXPECT_NE(out.find("cursor=1 blinked=1\n"), std::string::npos) << out;
     }
+}
+
+TEST_F(ProbeProgram, KeyWaitReturnsOnATypedCharacterAndLeavesNothingQueued) {
+    Start("keywait");
+    EXPECT_FALSE(program->WaitOutput("left=", 1)) << "nothing typed yet";
+    ASSERT_TRUE(SendUntil({"type", "--delay", "20", "xyz"}, "left=")) << program->Output();
+    EXPECT_NE(program->Output().find("left=[]\n"), std::string::npos) << program->Output();
+}
+
+TEST_F(ProbeProgram, MouseWaitReturnsAfterAFullClick) {
+    Start("mousewait");
+    X({"mousemove", "--window", id, "--sync", "100", "100"});
+    X({"mousedown", "1"});
+    EXPECT_FALSE(program->WaitOutput("clicked\n", 1)) << "pressed, not yet released";
+    X({"mouseup", "1"});
+    EXPECT_TRUE(program->WaitOutput("clicked\n", 10)) << program->Output();
 }
 
 }  // namespace

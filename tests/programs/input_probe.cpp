@@ -7,6 +7,8 @@
 //          "queue=..." (at most 16 wait)
 //   text   edits a name with InputText and prints "text=[...]", then whether
 //          the cursor was drawn and whether it blinked
+//   keywait   waits with KeyWait, then prints what is left queued: "left=[...]"
+//   mousewait waits with MouseWait for a full click, then prints "clicked"
 // It prints "ready" once its loop runs.
 #include <cstdio>
 #include <cstring>
@@ -86,6 +88,14 @@ int32_t ProgramMain() {
     if (Asked(" keys")) Keys();
     if (Asked(" queue")) Queue();
     if (Asked(" text")) Text();
+    if (Asked(" keywait")) {
+        KeyWait();
+        printf("left=[%s]\n", InKey().c_str());
+    }
+    if (Asked(" mousewait")) {
+        MouseWait();
+        Say("clicked\n");
+    }
     return 0;
 }
 
