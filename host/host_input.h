@@ -21,8 +21,8 @@ void HostInputStop();
 bool HostWindowActive(HostWindow window);
 // The state of every engine key at the last HostPollKeys: 0x80 when down, else 0.
 void HostReadKeys(uint8_t (&state)[256]);
-// The live state of a Windows virtual key (letters, digits, arrows, ...); the
-// path used when there is no keyboard device.
+// The live state of a virtual-key number (65 'A', 13 Return, 37 Left, ...);
+// the path used when there is no keyboard device.
 bool HostVirtualKeyDown(int32_t virtualKey);
 // The engine key number of a host key code (SDL scancode); 0 when it has none.
 int32_t HostEngineKeyOfScancode(int32_t scancode);

@@ -3,9 +3,11 @@
 // Services whose modules are not part of this build are left out; the steps
 // that exist keep their order: the log, the timer, the renderer with its window
 // (when that cannot be made, start-up ends there and the program still runs),
-// the random seed, input, the window mode, the working folder set to the executable's
-// folder, the data packs pointed at the executable, the first cleared and presented frame, the 2D state, the pointer; at the end, the
-// file channels closed, input shut down, the renderer destroyed and the packs released.
+// the random seed, input, the window mode, input bound to the window, the
+// working folder set to the executable's folder, the data packs pointed at the
+// executable, the first cleared and presented frame, the 2D state, the
+// pointer; at the end, the file channels closed, input shut down, the renderer
+// destroyed and the packs released.
 #include <cstdio>
 #include <cstring>
 
