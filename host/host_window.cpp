@@ -6,6 +6,8 @@
 // give a character as well as a key, as a Windows keyboard does.
 #include "host/host_window.h"
 
+#include "host/host_input.h"
+
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -14,20 +16,6 @@
 #include <cstring>
 
 namespace {
-
-struct KeyName {
-    int32_t engineKey;
-    SDL_Scancode scancode;
-};
-// Engine key numbers are PC scan codes; the keys the window itself acts on and
-// the common ones. The input module brings the full table.
-constexpr KeyName kKeys[] = {
-    {1, SDL_SCANCODE_ESCAPE}, {14, SDL_SCANCODE_BACKSPACE}, {15, SDL_SCANCODE_TAB},
-    {28, SDL_SCANCODE_RETURN}, {29, SDL_SCANCODE_LCTRL}, {42, SDL_SCANCODE_LSHIFT},
-    {56, SDL_SCANCODE_LALT}, {57, SDL_SCANCODE_SPACE}, {62, SDL_SCANCODE_F4},
-    {200, SDL_SCANCODE_UP}, {203, SDL_SCANCODE_LEFT}, {205, SDL_SCANCODE_RIGHT},
-    {208, SDL_SCANCODE_DOWN},
-};
 
 struct VideoState {
     bool started;
@@ -47,11 +35,7 @@ int LatchKeyDown(void* /*unused*/, SDL_Event* e) {
     return 1;
 }
 
-int32_t EngineKeyOf(SDL_Scancode sc) {
-    for (const KeyName& k : kKeys)
-        if (k.scancode == sc) return k.engineKey;
-    return 0;
-}
+int32_t EngineKeyOf(SDL_Scancode sc) { return HostEngineKeyOfScancode(sc); }
 
 // Every library loaded so far stays loaded until the process ends. SDL loads
 // the GL driver (and with it the driver's threads and caches) on its own and
@@ -404,7 +388,6 @@ void HostPollKeys() {
 }
 
 bool HostKeyDown(int32_t engineKey) {
-    for (const KeyName& k : kKeys)
-        if (k.engineKey == engineKey) return gVideo.polled[k.scancode] != 0;
-    return false;
+    int32_t sc = HostScancodeOfEngineKey(engineKey);
+    return sc >= 0 && sc < SDL_NUM_SCANCODES && gVideo.polled[sc] != 0;
 }

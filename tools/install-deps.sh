@@ -19,7 +19,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 run_packages=(build-essential cmake pkg-config liblzo2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
-              libsdl2-dev libgl-dev libgl1-mesa-dri)
+              libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri)
 test_packages=(libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
                imagemagick nodejs npm xvfb xdotool libx11-6 python3 time
                clang libclang-rt-14-dev nginx-light curl iproute2

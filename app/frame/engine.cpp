@@ -2,13 +2,13 @@
 //
 // The steps keep their order: the log, the timer, the renderer with its window
 // (when that cannot be made, start-up ends there and the program still runs),
-// the random seed, message networking, the window mode, the working folder set
-// to the executable's folder, the data packs pointed at the executable, the
-// first cleared and presented frame, the 2D state, the declared library
-// functions, the sound system (silent and quick without a sound device); at
-// the end, the program's quit function, the file channels closed, networking
-// stopped, the sound slots released, the renderer destroyed and the packs
-// released.
+// the random seed, message networking, input, the window mode, input bound to
+// the window, the working folder set to the executable's folder, the data packs
+// pointed at the executable, the first cleared and presented frame, the 2D
+// state, the pointer, the declared library functions, the sound system (silent
+// and quick without a sound device); at the end, the program's quit function,
+// the file channels closed, networking stopped, input shut down, the sound
+// slots released, the renderer destroyed and the packs released.
 //
 // A program built without the window (kProgramUsesWindow false: it never
 // draws, reads input or plays sound) skips every window step and never loads
@@ -20,10 +20,12 @@
 #include "engine/3d/objects3d.h"
 #include "engine/audio/sound.h"
 #include "engine/gfx/meridian.h"
+#include "engine/input/input.h"
 #include "engine/net/net_messages.h"
 #include "engine/net/sockets.h"
 #include "host/host_folders.h"
 #include "host/host_paths.h"
+#include "runtime/diag/debug.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/files/data_packs.h"
 #include "runtime/files/file_channels.h"
@@ -94,9 +96,17 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
     LogText("Network\n");                          // step 9
     NetMessagesStartup();
     if (window) {
+        LogText("Input\n");                        // step 11
+        CreateInput();
+        GfxSetInputHooks({InputPollFrame, InputIdleBegin, InputIdleChanged, PushChar});
+        DebugAddStopHook(InputDebuggerStop);
         LogText("Window mode\n");                  // step 12
         if (gSettings.fullScreen) gMeridian->EnterFullScreenMode();
         else gMeridian->EnterWindowedMode();
+        LogText("Create DXin\n");                  // step 13
+        InitInput(gMeridian->window, instance, gSettings.pointerHidden);
+        LogText("reptr\n");                        // step 14: the current font joins with fonts
+        InputTakeWindow(gMeridian->window);
     }
     LogText("getexe\n");                           // step 15
     TakeExeFolder();
@@ -115,6 +125,7 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
         GfxArrowPointer();
         ResetFrameTiming(TimerNow());              // step 24
         if (showCommand == 0) gMeridian->HideWindow();   // step 25
+        SystemPointer(gSettings.pointerHidden ? 0 : 1);  // step 26
     }
     LoadDeclares();                                // step 27
     if (window) {
@@ -142,6 +153,7 @@ void EngineShutdown() {
     CloseAllChannels();                            // step 5
     NetMessagesShutdown();                         // step 6
     for (int i = 0; i < 16; ++i) SockShutdown();   // step 7: however often it was started
+    ShutdownInput();                               // step 8
     ShutdownSound();                               // step 9
     Objects3DShutdown();                           // step 10: the 3D objects,
     GfxShutdown();                                 // steps 10 and 12

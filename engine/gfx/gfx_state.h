@@ -17,6 +17,7 @@ struct GfxState {
     GfxProgramFunction messageCallback;
     int32_t activationRequest;
     GfxFrameHooks hooks;
+    GfxInputHooks input;
 };
 extern GfxState gGfx;
 

@@ -68,6 +68,15 @@ struct GfxFrameHooks {
     void (*screenSizeChanged)(int32_t width, int32_t height);  // the project's screen size
 };
 void GfxSetFrameHooks(const GfxFrameHooks& hooks);
+// What the input module does inside ShowScreen and the idle step (registered
+// by the frame once input exists; without it the window's own key poll runs).
+struct GfxInputHooks {
+    void (*pollFrame)();     // once per frame: the keyboard and every mouse
+    void (*idleBegin)();     // the idle step keeps the state it starts from
+    bool (*idleChanged)();   // one idle poll: true when anything changed since
+    void (*pushChar)(int32_t code);  // a typed character for the input queue
+};
+void GfxSetInputHooks(const GfxInputHooks& hooks);
 
 // ---- window and display (window_context.cpp) ---------------------------------------
 // Starts the display connection; false when no display (not even an offscreen one) exists.

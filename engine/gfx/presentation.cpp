@@ -67,7 +67,8 @@ void KeySnapshot(bool (&keys)[kKeyCount]) {
 }
 
 void HandleMessage(const HostEvent& e) {
-    if (e.kind == kHostEventChar && gGfx.hooks.pushChar) gGfx.hooks.pushChar(e.code & 0xFF);
+    if (e.kind == kHostEventChar && gGfx.input.pushChar) gGfx.input.pushChar(e.code & 0xFF);
+    else if (e.kind == kHostEventChar && gGfx.hooks.pushChar) gGfx.hooks.pushChar(e.code & 0xFF);
     GfxHandleEvent(e);
 }
 
@@ -87,6 +88,8 @@ void GfxEndProgram() {
 }
 
 void RequestActivation() { gGfx.activationRequest = 1; }
+
+void GfxSetInputHooks(const GfxInputHooks& hooks) { gGfx.input = hooks; }
 
 void ResetShowTimes(double now) { gGfx.previousShowTime = gGfx.currentShowTime = now; }
 
@@ -109,7 +112,8 @@ void ShowScreen() {
     gGfx.previousShowTime = gGfx.currentShowTime;                    // 2
     gGfx.currentShowTime = TimerNow();
     while (Paused()) IdleStep();                                     // 3
-    HostPollKeys();                                                  // 4
+    if (gGfx.input.pollFrame) gGfx.input.pollFrame();                // 4
+    else HostPollKeys();
     if (EscapeDown() || (HostKeyDown(kKeyLeftAlt) && HostKeyDown(kKeyF4))) {   // 5
         GfxEndProgram();
         return;
@@ -172,17 +176,22 @@ double GetFrameTime() {
 }
 
 void IdleStep() {
-    bool start[kKeyCount];
-    KeySnapshot(start);                                              // 1
+    bool start[kKeyCount] = {};
+    if (gGfx.input.idleBegin) gGfx.input.idleBegin();                // 1
+    else KeySnapshot(start);
     for (int round = 0; round < 15; ++round) {                       // 2
         PumpMessages(GfxMessageCallback());
         if (Paused()) break;
-        HostPollKeys();
-        if (EscapeDown()) EndProgram();
-        bool now[kKeyCount];
-        KeySnapshot(now);
         bool changed = false;
-        for (int32_t k = 0; k < kKeyCount && !changed; ++k) changed = now[k] != start[k];
+        if (gGfx.input.idleChanged) {
+            changed = gGfx.input.idleChanged();
+        } else {
+            HostPollKeys();
+            bool now[kKeyCount];
+            KeySnapshot(now);
+            for (int32_t k = 0; k < kKeyCount && !changed; ++k) changed = now[k] != start[k];
+        }
+        if (EscapeDown()) EndProgram();
         if (changed) break;
         HostSleepMs(5);
     }

@@ -143,7 +143,7 @@ std::string StartupLogPattern(const std::string& folder) {
            "\\*\\*\\* OpenGL Software Emulation - update driver!\n"
            "get accurate timer - 1st call\nflip - 1st call\n"
            "BGRA ext supported\nTexture size limit: [0-9]+\ninit fbo\n2D VP\nOGMR init \\[OK\\]\n"
-           "Cptn\nNetwork\nWindow mode\ngetexe\ncd\nexepath=curdir= " + folder + "\n"
+           "Cptn\nNetwork\nInput\nWindow mode\nCreate DXin\nreptr\ngetexe\ncd\nexepath=curdir= " + folder + "\n"
            "shoeboxing\\.\\.\\.\n"
            "init gettimer\nclear screen\nflip\nmk2D\nInit Finalized\n"
            "-End On Line\n0\n-1\n0\n0\n"
