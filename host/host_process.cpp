@@ -131,10 +131,3 @@ void HostReleaseChild(int64_t pid) {
     if (gReleased.count == static_cast<int>(sizeof gReleased.pids / sizeof gReleased.pids[0])) return;
     gReleased.pids[gReleased.count++] = static_cast<pid_t>(pid);
 }
-
-void HostSleepMilliseconds(int32_t milliseconds) {
-    if (milliseconds <= 0) return;
-    timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
-}

@@ -42,5 +42,3 @@ bool HostWaitChild(int64_t pid, int32_t* code);
 // (at a later HostSpawn), so it does not linger as a zombie.
 void HostReleaseChild(int64_t pid);
 
-// Suspends the calling thread for `milliseconds` (nothing for 0 or less).
-void HostSleepMilliseconds(int32_t milliseconds);

@@ -13,6 +13,7 @@
 
 #include "host/host_environment.h"
 #include "host/host_process.h"
+#include "host/host_threads.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/platform/command_line_split.h"
