@@ -139,7 +139,7 @@ bool BmpDecode(PixelBuffer& image, const uint8_t* file, size_t size, int32_t col
 
 bool ReadBmp(PixelBuffer& image, const RtString& path, int32_t colorKey) {
     PixelBufferEmpty(image);
-    ImageBytes file;
+    FileBytes file;
     if (!ImageBytesLoad(file, path)) return false;
     if (BmpDecode(image, file.data, file.size, colorKey)) return true;
     PixelBufferEmpty(image);

@@ -8,25 +8,16 @@
 
 #include "engine/gfx/pixel_buffer.h"
 #include "runtime/core/rt_string.h"
+#include "runtime/files/file_bytes.h"
 
 // Largest image file read: a 16384 x 16384 32-bit BMP and its headers.
 constexpr int64_t kImageFileMax = (int64_t{1} << 30) + (int64_t{1} << 20);
 
-// A file's bytes: a memory file (data packs included) in place, held while this
-// lives, or a disk file read whole (opened without sharing).
-struct ImageBytes {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    uint8_t* owned = nullptr;  // the copy of a disk file
-    uint32_t hold = 0;         // the hold on a memory file
-    ImageBytes() = default;
-    ImageBytes(const ImageBytes&) = delete;
-    ImageBytes& operator=(const ImageBytes&) = delete;
-    ~ImageBytes();
-};
-// Resolves the path through the data packs and loads it; false when there is
-// nothing readable (or it is a folder, or larger than kImageFileMax).
-bool ImageBytesLoad(ImageBytes& bytes, const RtString& path);
+// A whole image file (disk, data pack or memory file); false when there is
+// nothing readable there, or it is larger than kImageFileMax.
+inline bool ImageBytesLoad(FileBytes& bytes, const RtString& path) {
+    return FileBytesLoad(bytes, path, kImageFileMax);
+}
 
 // A file being written: created anew (what stood there removed), filled
 // through a 64 KiB buffer. Memory-file names are refused.

@@ -183,7 +183,7 @@ bool JpegEncodeRows(jpeg_compress_struct* cinfo, JpegErrors* errors, const Pixel
 
 bool ReadJpeg(PixelBuffer& image, const RtString& path) {
     PixelBufferEmpty(image);
-    ImageBytes file;
+    FileBytes file;
     if (!ImageBytesLoad(file, path)) return false;
     if (JpegDecode(image, file.data, file.size)) return true;
     PixelBufferEmpty(image);

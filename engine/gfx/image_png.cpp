@@ -161,7 +161,7 @@ bool PngLayoutAccepted(const char* path, int channels, int bitDepth, int colorTy
 
 bool ReadPng(PixelBuffer& image, const RtString& path, int32_t colorKey) {
     PixelBufferEmpty(image);
-    ImageBytes file;
+    FileBytes file;
     if (!ImageBytesLoad(file, path)) return false;
     if (PngDecode(image, path.c_str(), file.data, file.size, colorKey)) return true;
     PixelBufferEmpty(image);
