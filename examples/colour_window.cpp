@@ -43,7 +43,8 @@ void ProgramSetup() {
 }
 
 int32_t ProgramMain() {
-    const char* shot = strstr(CommandLine().c_str(), "screenshot=");
+    const RtString commandLine = CommandLine();  // the name below points into it
+    const char* shot = strstr(commandLine.c_str(), "screenshot=");
     int32_t frame = 0;
     for (;;) {
         ClearScreen(HueColour(frame * 2.0));

@@ -83,7 +83,8 @@ void ProgramSetup() {
 }
 
 int32_t ProgramMain() {
-    const char* shot = strstr(CommandLine().c_str(), "screenshot=");
+    const RtString commandLine = CommandLine();  // the name below points into it
+    const char* shot = strstr(commandLine.c_str(), "screenshot=");
     RtString name("Ada");
     if (!shot) {
         SetInputTextDrawing({nullptr, nullptr, ShowInTitle, nullptr});

@@ -13,6 +13,7 @@
 #include <regex>
 #include <thread>
 
+#include "background_program.h"
 #include "gfx_fixture.h"
 
 using namespace ztx_test;
@@ -21,65 +22,6 @@ using namespace gfx_test;
 namespace {
 
 constexpr const char* kXdotool = "/usr/bin/xdotool";
-
-// A program started in the background, its output going to a file.
-struct Background {
-    pid_t pid = -1;
-    std::string outPath;
-    int status = -1;
-
-    Background(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-               const std::vector<std::string>& env, const std::string& out)
-        : outPath(out) {
-        pid = fork();
-        if (pid == 0) {
-            int devnull = open("/dev/null", O_RDONLY);
-            int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(devnull, 0);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            if (chdir(cwd.c_str()) != 0) _exit(126);
-            for (const auto& e : env) putenv(strdup(e.c_str()));
-            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~Background() {
-        if (Running()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    bool Running() {
-        if (status >= 0) return false;
-        int s = 0;
-        if (waitpid(pid, &s, WNOHANG) != pid) return true;
-        status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-        return false;
-    }
-    // Waits up to `seconds` for the end; true when it ended.
-    bool WaitEnd(double seconds) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (Running()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-    std::string Output() const { return ReadFile(outPath); }
-    // Waits until the output holds `text`.
-    bool WaitOutput(const std::string& text, double seconds) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (Output().find(text) == std::string::npos) {
-            if (!Running() || std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-};
 
 struct ProgramWindow : ::testing::Test {
     TempDir tmp;     // TMPDIR of the program: its log

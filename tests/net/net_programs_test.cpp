@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "background_program.h"
 #include "engine/net/net_packet.h"
 #include "net_servers.h"
 
@@ -24,60 +25,20 @@ using namespace ztx_test;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // A peer program running a script in the background, its output in a file.
-struct Peer {
-    pid_t pid = -1;
-    std::string outPath;
-    int status = -1;
-
-    Peer(const TempDir& dir, const std::string& name, const std::string& script) : outPath(dir / (name + ".out")) {
-        std::string scriptPath = dir / (name + ".script");
-        WriteFile(scriptPath, script);
-        std::string exe = BuiltProgram("prog_net_peer");
-        std::string env1 = "NET_PEER_SCRIPT=" + scriptPath, env2 = "TMPDIR=" + dir.path;
-        pid = fork();
-        if (pid == 0) {
-            int devnull = open("/dev/null", O_RDONLY);
-            int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(devnull, 0);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            putenv(const_cast<char*>(env1.c_str()));
-            putenv(const_cast<char*>(env2.c_str()));
-            unsetenv("DISPLAY");
-            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+struct Peer : Background {
+    Peer(const TempDir& dir, const std::string& name, const std::string& script)
+        : Background(BuiltProgram("prog_net_peer"), {}, dir.path,
+                     {"NET_PEER_SCRIPT=" + WriteScript(dir, name, script), "TMPDIR=" + dir.path, "DISPLAY="},
+                     dir / (name + ".out")) {}
+    static std::string WriteScript(const TempDir& dir, const std::string& name, const std::string& script) {
+        std::string path = dir / (name + ".script");
+        WriteFile(path, script);
+        return path;
     }
-    ~Peer() {
-        if (status < 0 && pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    // Waits for the end; false when it did not end within `seconds` (then it is killed).
-    bool Finish(double seconds) {
-        auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < until) {
-            int s = 0;
-            if (waitpid(pid, &s, WNOHANG) == pid) {
-                status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-                return true;
-            }
-            SleepMs(10);
-        }
-        return false;
-    }
-    std::string Output() const { return ReadFile(outPath); }
-    bool WaitOutput(const std::string& text, double seconds) {
-        auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Output().find(text) == std::string::npos)
-            if (Clock::now() > until) return false;
-            else SleepMs(10);
-        return true;
-    }
+    // Waits for the end; false when it did not end within `seconds`.
+    bool Finish(double seconds) { return WaitEnd(seconds); }
 };
 
 // The lines of a peer's output whose first word is one of the given words, in order.
@@ -199,7 +160,7 @@ TEST_F(Programs, JoiningAHostThatNeverAnswersFailsAfterAboutFiveSeconds) {
     EXPECT_NE(out.find("running 0"), std::string::npos) << out;
     // Start-up creates the networking state right after the window's title.
     std::string log = ReadFile(dir / "ErrorLog.txt");
-    EXPECT_NE(log.find("Cptn\nNetwork\nWindow mode\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Cptn\nNetwork\nInput\nWindow mode\n"), std::string::npos) << log;
 }
 
 // A raw client forges senders and then sends more than a packet can hold; the
