@@ -39,6 +39,13 @@ void Hat(int32_t index, int32_t* x, int32_t* y) {
     MapVectorToWindow(x, y);
 }
 
+// One axis of the turned pair: x, or y when wantY.
+double PairAxis(int32_t index, bool rotation, bool wantY) {
+    double x, y;
+    Pair(index, rotation, &x, &y);
+    return wantY ? y : x;
+}
+
 }  // namespace
 
 bool ReadJoystick(int32_t index, JoystickReading* state) {
@@ -67,31 +74,13 @@ RtString JoystickName(int32_t index) {
     return RtString(gInput->joystickNames[index]);
 }
 
-double JoystickX(int32_t index) {
-    double x, y;
-    Pair(index, false, &x, &y);
-    return x;
-}
-
-double JoystickY(int32_t index) {
-    double x, y;
-    Pair(index, false, &x, &y);
-    return y;
-}
+double JoystickX(int32_t index) { return PairAxis(index, false, false); }
+double JoystickY(int32_t index) { return PairAxis(index, false, true); }
 
 double JoystickZ(int32_t index) { return Scaled(Read(index).z); }
 
-double JoystickRX(int32_t index) {
-    double x, y;
-    Pair(index, true, &x, &y);
-    return x;
-}
-
-double JoystickRY(int32_t index) {
-    double x, y;
-    Pair(index, true, &x, &y);
-    return y;
-}
+double JoystickRX(int32_t index) { return PairAxis(index, true, false); }
+double JoystickRY(int32_t index) { return PairAxis(index, true, true); }
 
 double JoystickRZ(int32_t index) { return Scaled(Read(index).rz); }
 
