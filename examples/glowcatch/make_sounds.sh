@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# make_sounds.sh - makes the sound effects of the glowcatch example with sox:
+# 22050 Hz, 16-bit, mono WAV files in the folder given as argument. Each effect
+# has a main tone of its own (start 660 Hz, catch 1320 Hz, hit 196 Hz, game
+# over 330 Hz), so a test can tell them apart in the captured output.
+set -euo pipefail
+out=${1:?usage: make_sounds.sh OUTPUT_FOLDER}
+mkdir -p "$out"
+fmt=(-r 22050 -b 16 -c 1)
+# A rising two-note call when a round starts.
+sox -n "${fmt[@]}" "$out/start.wav" synth 0.1 sine 440 : synth 0.18 sine 660 fade 0 0.18 0.08 vol 0.7
+# A short bright chime for a caught orb.
+sox -n "${fmt[@]}" "$out/catch.wav" synth 0.14 sine 1320 fade 0 0.14 0.1 vol 0.6
+# A dull knock for a rock on the cart.
+sox -n "${fmt[@]}" "$out/hit.wav" synth 0.3 square 196 fade 0 0.3 0.25 vol 0.5
+# A slow falling tone at the end of the game.
+sox -n "${fmt[@]}" "$out/over.wav" synth 0.25 sine 440 : synth 0.5 sine 330 fade 0 0.5 0.3 vol 0.6
