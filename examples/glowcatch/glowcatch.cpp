@@ -11,7 +11,7 @@
 // the program or, in the one-file build, from the data pack appended to it.
 //
 // The numbered lines a debugger sees (file 0):
-//     1..12   ProgramMain: load the media, seed, the frame loop
+//     1..13   ProgramMain: load the media, seed, the frame loop
 //    20..25   StepGame: one tick of the world
 //    40..47   CatchOrb: score += 10, sound, sparks
 //    50..55   HitCart: lives -= 1, sound, the game may end
@@ -27,7 +27,8 @@
 //                  pressed (fire)
 //   bench=N        runs N frames of the busiest scene unpaced and prints the
 //                  frame times; bench=empty measures an empty frame instead
-//   trace          prints the game's events (start, catch, hit, over) by tick
+//   end=T          ends the program at tick T, as Escape would
+//   trace          prints the game's events (spawn, start, catch, hit, over) by tick
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -96,10 +97,11 @@ struct Options {
     int32_t padCount;
     int32_t pad;                // index of the virtual controller, or -1
     int32_t bench;              // frames to measure, 0 when not measuring
+    int32_t end;                // the tick the program ends at, or -1
     bool benchEmpty;
     bool trace;
 };
-Options gOpt = {{}, 0, {}, 0, {}, {}, 0, -1, 0, false, false};
+Options gOpt = {{}, 0, {}, 0, {}, {}, 0, -1, 0, -1, false, false};
 
 // The text after "name=" on the command line, or null.
 const char* Option(const char* name) {
@@ -211,7 +213,7 @@ void LoadMedia() {
     LoadSprite(RtString("Media/sky.png"), kSky);
     LoadAnim(RtString("Media/cart.png"), kCart, 32, 32);
     LoadAnim(RtString("Media/orb.png"), kOrb, 24, 24);
-    LoadSprite(RtString("Media/rock.png"), kRock);
+    LoadAnim(RtString("Media/rock.png"), kRock, 28, 28);  // one frame: collides as the cart's frames do
     LoadSprite(RtString("Media/heart.png"), kHeart);
     LoadSprite(RtString("Media/spark.png"), kSpark);
     LoadAnim(RtString("Media/glowfont.png"), kFont, 16, 16);
@@ -251,6 +253,9 @@ void ResetWorld() {
     nextSpawn = tick + 30;
 }
 
+// Each orb pulses a little out of step with the others.
+int32_t OrbFrame(int32_t i) { return (tick + i * 2) / 5 % 6; }
+
 void Spawn(int32_t kind) {
     for (int32_t i = 0; i < kMaxThings; ++i) {
         if (At(thingKind, i) != 0) continue;
@@ -258,6 +263,8 @@ void Spawn(int32_t kind) {
         At(thingX, i) = 8 + Random(640 - 16 - kThingSize[kind]);
         At(thingY, i) = -kThingSize[kind];
         At(thingSpeed, i) = 1.5 + Random(100) / 60.0 + score / 200.0;
+        if (gOpt.trace) printf("spawn tick=%d kind=%d x=%d speed=%.2f\n", tick, kind, static_cast<int32_t>(At(thingX, i)), At(thingSpeed, i));
+        fflush(stdout);
         return;
     }
 }
@@ -333,9 +340,9 @@ void StepPlay() {
             At(thingKind, i) = 0;
             continue;
         }
-        if (kind == 1 && AnimCollision(kCart, cartFrame, cartX, kCartY, kOrb, tick / 5 % 6, x, y)) {
+        if (kind == 1 && AnimCollision(kCart, cartFrame, cartX, kCartY, kOrb, OrbFrame(i), x, y)) {
             CatchOrb(i);
-        } else if (kind == 2 && tick >= hurtUntil && SpriteCollision(kCart, cartX, kCartY, kRock, x, y)) {
+        } else if (kind == 2 && tick >= hurtUntil && AnimCollision(kCart, cartFrame, cartX, kCartY, kRock, 0, x, y)) {
             HitCart(i);
             if (state != kPlay) return;
         }
@@ -383,7 +390,7 @@ void DrawThings() {
     for (int32_t i = 0; i < kMaxThings; ++i) {
         const int32_t kind = At(thingKind, i);
         const int32_t x = static_cast<int32_t>(At(thingX, i)), y = static_cast<int32_t>(At(thingY, i));
-        if (kind == 1) DrawAnim(kOrb, (tick + i) / 5 % 6, x, y);
+        if (kind == 1) DrawAnim(kOrb, OrbFrame(i), x, y);
         if (kind == 2) RotoSprite(kRock, x + 14, y + 14, (tick * 3 + i * 40) % 360);
     }
 }
@@ -415,6 +422,11 @@ void DrawScene() {
     if (state != kTitle && !blink) DrawAnim(kCart, steer != 0 ? tick / 4 % 4 : 0, cartX, kCartY);
     LineHook(0, 63, &gNoLocals);
     DrawSparks();
+    if (state == kPlay && tick < hurtUntil - 50) {  // a rock hit: the screen flashes red
+        AlphaMode(-0.35);
+        DrawRect(0, 0, 640, 480, 0x3030FF);
+        AlphaMode(-1);
+    }
     LineHook(0, 64, &gNoLocals);
     if (state == kTitle) {
         RotoZoomAnim(kOrb, tick / 5 % 6, 320, 150, 0, 3.0 + 0.3 * std::sin(tick / 20.0));
@@ -496,6 +508,7 @@ void ProgramSetup() {
         gOpt.bench = gOpt.benchEmpty ? 600 : std::clamp(atoi(b), 1, 100000);
     }
     gOpt.trace = Flag("trace");
+    if (const char* e = Option("end")) gOpt.end = std::max(0, atoi(e));
     // The replayed controller must exist before start-up opens the controllers.
     if (gOpt.padCount > 0) gOpt.pad = HostAttachVirtualJoystick("glowcatch replay", 2, 4, 1, nullptr);
 }
@@ -534,7 +547,11 @@ int32_t ProgramMain() {
         if (first) Trace("shown");
         LineHook(0, 12, &frame);
         if (!held) tick = tick + 1;
+        LineHook(0, 13, &frame);
+        if (tick == gOpt.end) break;
     }
+    DebugLeaveRoutine();
+    return 0;
 }
 
 const FunctionEntry FunctionTable[] = {

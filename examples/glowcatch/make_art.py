@@ -63,11 +63,11 @@ def orb_frames():
             for x in range(size):
                 d = math.hypot(x - 11.5, y - 11.5)
                 if d < 6.0:
-                    light = 1.0 - 0.5 * math.hypot(x - 9.5, y - 9.5) / 7.0
-                    img[y][f * size + x] = (clamp(255 * light), clamp(250 * light), clamp(150 * light), 255)
+                    hot = max(0.0, 1.0 - math.hypot(x - 10.0, y - 10.0) / 4.0)
+                    img[y][f * size + x] = (255, clamp(215 + 40 * hot), clamp(90 + 165 * hot), 255)
                 elif d < halo:
                     t = (halo - d) / (halo - 6.0)
-                    img[y][f * size + x] = (255, 230, 90, clamp(200 * t * (0.6 + 0.4 * pulse)))
+                    img[y][f * size + x] = (255, 220, 80, clamp(230 * t * (0.6 + 0.4 * pulse)))
     return size * frames, size, img
 
 
