@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "background_program.h"
-#include "engine/gfx/image_files.h"
+#include "screens.h"
 #include "test_util.h"
 
 using ztx_test::Background;
@@ -28,6 +28,8 @@ using ztx_test::BuiltProgram;
 using ztx_test::ReadFile;
 using ztx_test::RunResult;
 using ztx_test::TempDir;
+using ztx_examples_test::kPixelsOffAllowed;
+using ztx_examples_test::PixelsOff;
 
 namespace {
 
@@ -103,23 +105,6 @@ std::string Events(const std::string& output) {
     return events;
 }
 
-// Pixels of `shot` that differ from the golden picture by more than 8 in a
-// colour channel; -1 when either picture cannot be read or the sizes differ.
-int64_t PixelsOff(const std::string& shot, const std::string& golden) {
-    PixelBuffer got, want;
-    if (!ReadPng(got, ztx_test::Rt(shot), -1) || !ReadPng(want, ztx_test::Rt(golden), -1)) return -1;
-    if (got.width != want.width || got.height != want.height) return -1;
-    int64_t off = 0;
-    const int64_t n = static_cast<int64_t>(got.width) * got.height;
-    for (int64_t i = 0; i < n; ++i)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(got.data[i * 4 + c] - want.data[i * 4 + c]) > 8) {
-                ++off;
-                break;
-            }
-    return off;
-}
-
 std::string Golden(const char* name) {
     return std::string(ZTX_SOURCE_DIR) + "/examples/glowcatch/" + name + ".png";
 }
@@ -129,7 +114,7 @@ void ExpectShotsMatchTheGoldens(const std::string& folder) {
         SCOPED_TRACE(shot.golden);
         const int64_t off = PixelsOff(folder + "/shot_" + std::to_string(shot.tick) + ".png", Golden(shot.golden));
         EXPECT_GE(off, 0) << "missing or unreadable screenshot";
-        EXPECT_LE(off, 640 * 480 / 500) << off << " pixels differ by more than 8";
+        EXPECT_LE(off, kPixelsOffAllowed) << off << " pixels differ by more than 8";
     }
 }
 
