@@ -15,7 +15,7 @@
 //    20..25   StepGame: one tick of the world
 //    40..47   CatchOrb: score += 10, sound, sparks
 //    50..55   HitCart: lives -= 1, sound, the game may end
-//    60..66   DrawScene
+//    61..66   DrawScene
 //
 // Options on the command line (for demos, tests and measurements):
 //   seed=N         the random sequence starts from N (default: the engine's seed)
@@ -50,7 +50,7 @@ namespace {
 DebugProgramStart gStaticInit;
 
 // ---- the program's constants ----------------------------------------------------
-constexpr int32_t kSky = 1, kCart = 2, kOrb = 3, kRock = 4, kHeart = 5, kSpark = 6, kFont = 7;
+constexpr int32_t kCart = 2, kOrb = 3, kRock = 4, kHeart = 5, kSpark = 6, kFont = 7;
 constexpr int32_t kSoundStart = 1, kSoundCatch = 2, kSoundHit = 3, kSoundOver = 4;
 constexpr int32_t kTitle = 0, kPlay = 1, kOver = 2;
 constexpr int32_t kMaxThings = 24, kMaxSparks = 64;
@@ -210,7 +210,7 @@ bool HeldStill() {
 
 // ---- media ---------------------------------------------------------------------------
 void LoadMedia() {
-    LoadSprite(RtString("Media/sky.png"), kSky);
+    LoadBackground(RtString("Media/sky.png"));  // drawn by every ShowScreen for the next frame
     LoadAnim(RtString("Media/cart.png"), kCart, 32, 32);
     LoadAnim(RtString("Media/orb.png"), kOrb, 24, 24);
     LoadAnim(RtString("Media/rock.png"), kRock, 28, 28);  // one frame: collides as the cart's frames do
@@ -395,25 +395,36 @@ void DrawThings() {
     }
 }
 
+// All sparks in one textured polygon of separate triangles (one draw, not one
+// per spark), added to the light behind them and dimmer as they die.
 void DrawSparks() {
-    AlphaMode(1);  // added light
+    AlphaMode(1);
+    StartPoly(kSpark, 1);
     for (int32_t i = 0; i < kMaxSparks; ++i) {
         const int32_t life = At(sparkLife, i);
-        if (life > 0) DrawSprite(kSpark, static_cast<int32_t>(At(sparkX, i)) - 4, static_cast<int32_t>(At(sparkY, i)) - 4);
+        if (life <= 0) continue;
+        const double x = At(sparkX, i) - 4, y = At(sparkY, i) - 4;
+        const int32_t level = std::min(255, life * 10);
+        const int32_t colour = level | level << 8 | level << 16;
+        PolyVector(x, y, 0, 0, colour);
+        PolyVector(x + 8, y, 8, 0, colour);
+        PolyVector(x + 8, y + 8, 8, 8, colour);
+        PolyVector(x, y, 0, 0, colour);
+        PolyVector(x + 8, y + 8, 8, 8, colour);
+        PolyVector(x, y + 8, 0, 8, colour);
     }
+    EndPoly();
     AlphaMode(-1);
 }
 
 void DrawHud() {
     Text(RtString("SCORE ") + score, 12, 10, false);
     Text(RtString("BEST ") + hiScore, 320, 10, true);
-    for (int32_t i = 0; i < lives; ++i) DrawSprite(kHeart, 600 - i * 20, 10);
+    for (int32_t i = 0; i < std::min(lives, 5); ++i) DrawSprite(kHeart, 600 - i * 20, 10);
 }
 
 void DrawScene() {
     DebugEnterRoutine();
-    LineHook(0, 60, &gNoLocals);
-    DrawSprite(kSky, 0, 0);
     LineHook(0, 61, &gNoLocals);
     AlphaMode(-1);
     DrawThings();
@@ -461,13 +472,14 @@ void FillScene() {
 void Bench() {
     ResetWorld();
     state = gOpt.benchEmpty ? kTitle : kPlay;
-    lives = 1000000;
     double worst = 0, total = 0, last = TimerNow();
     for (int32_t f = 0; f < gOpt.bench; ++f) {
         if (gOpt.benchEmpty) {
             ClearScreen(0);
         } else {
             FillScene();
+            lives = 3;  // rocks hit the cart, but the round never ends
+            state = kPlay;
             steer = tick / 90 % 2 == 0 ? 1 : -1;
             StepPlay();
             StepSparks();
