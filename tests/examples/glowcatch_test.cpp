@@ -13,10 +13,13 @@
 // debugger the game stops where the score is added and shows it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "background_program.h"
@@ -233,6 +236,46 @@ TEST_F(Glowcatch, KeyboardPlayThroughMatchesTheGoldensSoundsRightAndEndsOnEscape
     ExpectShotsMatchTheGoldens(dir.path);
     const std::vector<std::string> want = {"start", "catch", "catch", "hit"};
     EXPECT_EQ(EffectsHeard(raw), want);
+}
+
+// Losing the focus pauses the game inside its frame: the world does not move
+// until the focus comes back.
+TEST_F(Glowcatch, LosingTheFocusPausesTheWorld) {
+    const char* display = getenv("ZTX_TEST_DISPLAY");
+    ASSERT_TRUE(display && *display) << "run through tools/test.sh, which starts Xvfb for these tests";
+    Background game(exe, {kSeed, "trace"}, dir.path,
+                    {"TMPDIR=" + tmp.path, std::string("DISPLAY=") + display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"},
+                    tmp / "out.txt");
+    auto X = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), kXdotool);
+        return ztx_test::Run(args, "", {std::string("DISPLAY=") + display}, 30);
+    };
+    ASSERT_TRUE(game.WaitOutput("shown ", 60)) << game.Output();
+    RunResult search = X({"search", "--sync", "--onlyvisible", "--name", "^glowcatch$"});
+    const std::string id = search.out.substr(0, search.out.find('\n'));
+    ASSERT_FALSE(id.empty()) << search.err;
+    X({"windowfocus", "--sync", id});
+    std::string root = X({"search", "--maxdepth", "0", "--name", ""}).out;
+    X({"windowfocus", "--sync", root.substr(0, root.find('\n'))});
+    ASSERT_TRUE(game.WaitOutput("pause tick=", 20)) << game.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    X({"windowfocus", "--sync", id});
+    ASSERT_TRUE(game.WaitOutput("resume tick=", 20)) << game.Output();
+    // The pause takes hold at the next frame's presentation: one more tick
+    // runs, then none for the half second (some 30 frames) without focus.
+    const std::string out = game.Output();
+    const int paused = atoi(out.c_str() + out.find("pause tick=") + strlen("pause tick="));
+    const int resumed = atoi(out.c_str() + out.find("resume tick=") + strlen("resume tick="));
+    EXPECT_GE(resumed - paused, 0) << out;
+    EXPECT_LE(resumed - paused, 1) << out;
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        X({"windowfocus", "--sync", id});
+        X({"key", "Escape"});
+        ended = game.WaitEnd(10);
+    }
+    ASSERT_TRUE(ended) << game.Output();
+    EXPECT_EQ(game.status, 0) << game.Output();
 }
 
 TEST_F(Glowcatch, ReplayedControllerPlaysTheSameGameWithoutADisplay) {
