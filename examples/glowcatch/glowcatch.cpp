@@ -57,6 +57,49 @@ constexpr int32_t kMaxThings = 24, kMaxSparks = 64;
 constexpr int32_t kCartY = 418, kCartW = 32, kThingSize[3] = {0, 24, 28};
 constexpr int32_t kKeyLeft = 203, kKeyRight = 205, kKeySpace = 57, kKeyReturn = 28;
 
+// ---- the line table: what each numbered line does, for a debugger -------------------
+constexpr const char* kMain = "ProgramMain";
+constexpr DebugLineText kLineTexts[] = {
+    {0, 1, kMain, "LoadMedia"},
+    {0, 2, kMain, "seed the random numbers when asked"},
+    {0, 3, kMain, "ResetWorld"},
+    {0, 4, kMain, "measure instead of playing when asked"},
+    {0, 5, kMain, "ReadControls (and the replayed controller)"},
+    {0, 6, kMain, "held := HeldStill()"},
+    {0, 7, kMain, "If Not held Then StepGame"},
+    {0, 8, kMain, "DrawScene"},
+    {0, 9, kMain, "save the screen of a listed tick"},
+    {0, 10, kMain, "ShowScreen"},
+    {0, 11, kMain, "report the first frame"},
+    {0, 12, kMain, "If Not held Then tick := tick + 1"},
+    {0, 13, kMain, "end at the end tick"},
+    {0, 20, "StepGame", "pressed := fire And Not fireBefore"},
+    {0, 21, "StepGame", "Select state"},
+    {0, 22, "StepGame", "title: start a round"},
+    {0, 23, "StepGame", "play: StepPlay"},
+    {0, 24, "StepGame", "over: back to the title"},
+    {0, 25, "StepGame", "StepSparks"},
+    {0, 40, "CatchOrb", "score := score + 10"},
+    {0, 41, "CatchOrb", "If score > hiScore Then hiScore := score"},
+    {0, 42, "CatchOrb", "PlaySound catch, panned to the orb"},
+    {0, 43, "CatchOrb", "Sparks"},
+    {0, 44, "CatchOrb", "thingKind(i) := 0"},
+    {0, 45, "CatchOrb", "Trace \"catch\""},
+    {0, 50, "HitCart", "lives := lives - 1"},
+    {0, 51, "HitCart", "PlaySound hit, panned to the rock"},
+    {0, 52, "HitCart", "thingKind(i) := 0: hurtUntil := tick + 60"},
+    {0, 53, "HitCart", "Trace \"hit\""},
+    {0, 54, "HitCart", "If lives <= 0"},
+    {0, 55, "HitCart", "the game is over"},
+    {0, 61, "DrawScene", "DrawThings"},
+    {0, 62, "DrawScene", "the cart, blinking while hurt"},
+    {0, 63, "DrawScene", "DrawSparks, the red flash of a hit"},
+    {0, 64, "DrawScene", "the title's texts, or the score and lives"},
+    {0, 65, "DrawScene", "the texts of a game over"},
+    {0, 66, "DrawScene", "AlphaMode 0"},
+};
+DebugLineTableStart gLineTable(kLineTexts, static_cast<int32_t>(std::size(kLineTexts)));
+
 // ---- globals, as the compiler emits them ------------------------------------------
 int32_t state = kTitle;
 int32_t tick = 0;        // world time: advances once per frame unless held

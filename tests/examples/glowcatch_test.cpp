@@ -295,10 +295,11 @@ TEST_F(Glowcatch, DebuggerStopsWhereTheScoreIsAddedAndShowsIt) {
     RunResult r = ztx_test::Run({BuiltProgram("ztxdbg"), "--script", commands, exe, kSeed, PadScript()}, dir.path,
                                 {"TMPDIR=" + tmp.path, "DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"}, 120);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string stop = "stopped at line 40 (file 0) in CatchOrb: score := score + 10\n";
     const std::vector<std::string> inOrder = {
-        "breakpoint 1 at line 40 (file 0)", "stopped at line 40 (file 0)", "score: integer = 0\n",
-        "tick: integer = 244\n",            "stopped at line 40 (file 0)", "score: integer = 10\n",
-        "line 40 (file 0)",                 "exit\n",                       "program exited with status 0"};
+        "breakpoint 1 at line 40 (file 0)", stop, "score: integer = 0\n", "tick: integer = 244\n", stop,
+        "score: integer = 10\n", "(ztxdbg) where\nline 40 (file 0) in CatchOrb", "exit\n",
+        "program exited with status 0"};
     size_t at = 0;
     for (const std::string& piece : inOrder) {
         const size_t found = r.out.find(piece, at);
