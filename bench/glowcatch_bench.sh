@@ -36,15 +36,16 @@ cp build/example_glowcatch "$work/bare"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# frame_figures MODE: "mean worst" medians over the runs.
+# frame_figures MODE: "mean worst over" medians over the runs (over: frames above 16.7 ms).
 frame_figures() {
-  local means=() worsts=()
+  local means=() worsts=() overs=()
   for _ in $(seq "$runs"); do
     line=$("$work/glowcatch" "bench=$1" | grep '^bench ')
     means+=("$(sed -E 's/.*mean=([0-9.]+).*/\1/' <<<"$line")")
     worsts+=("$(sed -E 's/.*worst=([0-9.]+).*/\1/' <<<"$line")")
+    overs+=("$(sed -E 's/.*over=([0-9]+).*/\1/' <<<"$line")")
   done
-  echo "$(printf '%s\n' "${means[@]}" | median) $(printf '%s\n' "${worsts[@]}" | median)"
+  echo "$(printf '%s\n' "${means[@]}" | median) $(printf '%s\n' "${worsts[@]}" | median) $(printf '%s\n' "${overs[@]}" | median)"
 }
 
 # start_ms PROGRAM: milliseconds from launch to its "shown" line (first frame presented).
@@ -64,9 +65,9 @@ start_ms() {
   echo $(((t1 - t0) / 1000000))
 }
 
-read -r busy_mean busy_worst < <(frame_figures "$frames")
-read -r empty_mean empty_worst < <(frame_figures empty)
-echo "busiest scene, $frames frames: mean $busy_mean ms, worst $busy_worst ms (budget 16.7 ms: mean $(awk -v m="$busy_mean" 'BEGIN { printf "%.0f", 100 * m / 16.667 }') %)"
+read -r busy_mean busy_worst busy_over < <(frame_figures "$frames")
+read -r empty_mean empty_worst _ < <(frame_figures empty)
+echo "busiest scene, $frames frames: mean $busy_mean ms, worst $busy_worst ms, $busy_over frames over 16.7 ms (mean $(awk -v m="$busy_mean" 'BEGIN { printf "%.0f", 100 * m / 16.667 }') % of the budget)"
 echo "empty frame: mean $empty_mean ms, worst $empty_worst ms; busiest / empty $(awk -v a="$busy_mean" -v b="$empty_mean" 'BEGIN { printf "%.2f", a / b }')x"
 
 game=() bare=()

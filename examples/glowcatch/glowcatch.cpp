@@ -516,6 +516,7 @@ void Bench() {
     ResetWorld();
     state = gOpt.benchEmpty ? kTitle : kPlay;
     double worst = 0, total = 0, last = TimerNow();
+    int32_t over = 0;  // frames longer than a 60 fps frame
     for (int32_t f = 0; f < gOpt.bench; ++f) {
         if (gOpt.benchEmpty) {
             ClearScreen(0);
@@ -533,10 +534,11 @@ void Bench() {
         const double now = TimerNow();
         total += now - last;
         worst = std::max(worst, now - last);
+        if (now - last > 1000.0 / 60) ++over;
         last = now;
     }
-    printf("bench %s frames=%d mean=%.3f ms worst=%.3f ms\n", gOpt.benchEmpty ? "empty" : "busiest", gOpt.bench,
-           total / gOpt.bench, worst);
+    printf("bench %s frames=%d mean=%.3f ms worst=%.3f ms over=%d\n", gOpt.benchEmpty ? "empty" : "busiest",
+           gOpt.bench, total / gOpt.bench, worst, over);
     fflush(stdout);
 }
 
