@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/gfx/fonts.h"
 #include "engine/gfx/gfx_state.h"
 #include "engine/gfx/gl_extensions.h"
 #include "engine/gfx/gl_state_cache.h"
@@ -121,6 +122,7 @@ void GetDesktopSize(double* width, double* height) {
 OpenGLMeridian::OpenGLMeridian() {
     TextureBackupRemove(this, true);
     SpriteTableCreate();
+    FontTablesReset();
 }
 
 OpenGLMeridian::~OpenGLMeridian() {
