@@ -12,6 +12,7 @@
 #include "engine/gfx/gl_extensions.h"
 #include "engine/gfx/gl_state_cache.h"
 #include "engine/gfx/sprites.h"
+#include "engine/gfx/surfaces.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
 #include "runtime/platform/timer.h"
@@ -139,6 +140,7 @@ int32_t PumpMessages(GfxProgramFunction callback) {
 int32_t PresentFrame(GfxProgramFunction callback) {
     if (!gMeridian) return 1;
     OpenGLMeridian& m = *gMeridian;
+    EndSurface();
     HostSwapBuffers(m.window);
     PrepareNextFrame(m);
     FrameClock clock{ClockNow, ClockSleep, ClockPump, reinterpret_cast<void*>(callback)};

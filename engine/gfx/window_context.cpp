@@ -18,6 +18,7 @@
 #include "engine/gfx/gl_extensions.h"
 #include "engine/gfx/gl_state_cache.h"
 #include "engine/gfx/sprites.h"
+#include "engine/gfx/surfaces.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/platform/platform_info.h"
@@ -127,6 +128,7 @@ OpenGLMeridian::OpenGLMeridian() {
 
 OpenGLMeridian::~OpenGLMeridian() {
     TextureBackupRemove(this, false);
+    SurfacesRelease();
     DestroyWindowAndTextures();
     SpriteTableDestroy();
     if (context) HostDeleteGlContext(context);
@@ -243,6 +245,7 @@ bool OpenGLMeridian::CreateWindowAndContext(void* instanceHandle, int32_t reques
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     LogLine("Texture size limit: %d\n", maxTexture);
     LogText("init fbo\n");                                           // 17
+    InitFramebufferExtension();
     HostHideWindow(window);                                          // 18
     LogText("2D VP\n");                                              // 19
     Reset2DState();
