@@ -11,6 +11,7 @@
 #include "engine/gfx/gfx_state.h"
 #include "engine/gfx/gl_extensions.h"
 #include "engine/gfx/gl_state_cache.h"
+#include "engine/gfx/shaders.h"
 #include "engine/gfx/sprites.h"
 #include "engine/gfx/surfaces.h"
 #include "runtime/diag/end_program.h"
@@ -215,5 +216,5 @@ void ResetFrameState() {
     gMeridian->globalAlpha = 1.0f;
     GlColour(1, 1, 1, 1);
     gMeridian->Reset2DState();
-    if (gGlExt.useProgramObject) reinterpret_cast<void (*)(GLuint)>(gGlExt.useProgramObject)(0);
+    UseShader(kShaderNone);
 }

@@ -17,6 +17,7 @@
 #include "engine/gfx/gfx_state.h"
 #include "engine/gfx/gl_extensions.h"
 #include "engine/gfx/gl_state_cache.h"
+#include "engine/gfx/shaders.h"
 #include "engine/gfx/sprites.h"
 #include "engine/gfx/surfaces.h"
 #include "runtime/diag/end_program.h"
@@ -129,6 +130,7 @@ OpenGLMeridian::OpenGLMeridian() {
 OpenGLMeridian::~OpenGLMeridian() {
     TextureBackupRemove(this, false);
     SurfacesRelease();
+    ShadersRelease();
     DestroyWindowAndTextures();
     SpriteTableDestroy();
     if (context) HostDeleteGlContext(context);
