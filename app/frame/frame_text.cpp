@@ -13,7 +13,12 @@ namespace {
 constexpr int32_t kTextGrid = 3;
 
 void GrabBehindText() { GrabScreenToGrid(kTextGrid); }
-void DrawBehindText() { DrawGrid(kTextGrid); }
+// The grid is drawn opaque and leaves blending off; the text is blended over it
+// again, or every cell would show as a black box.
+void DrawBehindText() {
+    DrawGrid(kTextGrid);
+    AlphaMode(-1);
+}
 void ReleaseBehindText() { EmptyGrid(kTextGrid); }
 void PrintTyped(const RtString& text, int32_t x, int32_t y, int32_t kerning) { PrintText(text, x, y, kerning); }
 
