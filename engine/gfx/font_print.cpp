@@ -37,6 +37,17 @@ bool GridOf(int32_t font, FontGrid* grid) {
     return true;
 }
 
+// Binds the font's sprite alone. When it is still the one bound alone, only the
+// name is bound again: setting its wrap modes anew would make a software
+// rasteriser finish every text drawn before, one line at a time.
+void BindFont(int32_t sprite) {
+    if (gSprites.boundFirst == sprite && gSprites.boundSecond < 0 && !gSprites.boundMip) {
+        glBindTexture(GL_TEXTURE_2D, SpriteAt(sprite).texture);
+        return;
+    }
+    BindSpriteTextures(sprite, -1);
+}
+
 inline float* PutVertex(float* p, float x, float y, float z, float u, float v) {
     p[0] = x;
     p[1] = y;
@@ -99,7 +110,7 @@ void PrintAt(int32_t font, const char* text, int32_t length, double x, double y,
         pen += width;
     }
     if (n == 0) return;
-    BindSpriteTextures(kFontSpriteBase + font, -1);
+    BindFont(kFontSpriteBase + font);
     constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
