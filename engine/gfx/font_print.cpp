@@ -2,8 +2,8 @@
 //
 // A text is one triangle strip of four vertices per character. Each quad's
 // left edge is the previous quad's right edge, so the triangles that join two
-// characters have no area and the whole line is a single draw call. The
-// vertex array is kept between calls and only grows.
+// characters have no area and a line is a single draw call (texts above 4,096
+// characters take one per 4,096). The vertex array is made once.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -17,6 +17,9 @@ namespace {
 
 constexpr int32_t kErrRange = 7;
 constexpr int32_t kFloatsPerVertex = 5;
+// Characters per strip: a text longer than this is drawn as several strips, so
+// the vertex array stays small whatever the text's length.
+constexpr int32_t kBatchCharacters = 4096;
 
 bool ValidFont(int32_t font) { return font >= 0 && font < kFontCount; }
 
@@ -48,6 +51,17 @@ void BindFont(int32_t sprite) {
     BindSpriteTextures(sprite, -1);
 }
 
+void DrawStrip(const float* vertices, int32_t count) {
+    constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, vertices);
+    glTexCoordPointer(2, GL_FLOAT, stride, vertices + 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 inline float* PutVertex(float* p, float x, float y, float z, float u, float v) {
     p[0] = x;
     p[1] = y;
@@ -76,8 +90,7 @@ void PrintAt(int32_t font, const char* text, int32_t length, double x, double y,
     FontGrid grid;
     if (!GridOf(font, &grid)) return;
     std::vector<float>& vertices = gFonts.vertices;
-    const size_t needed = static_cast<size_t>(length) * 4 * kFloatsPerVertex;
-    if (vertices.size() < needed) vertices.resize(needed);
+    if (vertices.empty()) vertices.resize(static_cast<size_t>(kBatchCharacters) * 4 * kFloatsPerVertex);
     const float scale = applyScale ? gFonts.scales[font] : 1.0f;
     const float cw = static_cast<float>(grid.cellWidth) * scale;
     const float ch = static_cast<float>(grid.cellHeight) * scale;
@@ -86,39 +99,43 @@ void PrintAt(int32_t font, const char* text, int32_t length, double x, double y,
     const float fz = static_cast<float>(z);
     float pen = static_cast<float>(std::ceil(x));
     const float top = static_cast<float>(std::ceil(y)), bottom = top + ch;
-    float* p = vertices.data();
-    int32_t n = 0;
-    for (; n < length; ++n) {
-        const int32_t c = static_cast<uint8_t>(text[n]) % count;
-        if (c == 0) break;
-        const int32_t row = c / 16;
-        const float vBottom = grid.vStep * static_cast<float>(lastRow - row), vTop = vBottom + grid.vStep;
-        float uLeft, uRight, width;
-        if (proportional) {
-            uLeft = glyphs[c].uLeft;
-            uRight = glyphs[c].uRight;
-            width = static_cast<float>(glyphs[c].advance) * scale;
-        } else {
-            uLeft = static_cast<float>(c % 16) * grid.uStep;
-            uRight = uLeft + grid.uStep;
-            width = cw;
+    bool bound = false;
+    for (int32_t at = 0; at < length;) {
+        float* p = vertices.data();
+        const int32_t end = length - at < kBatchCharacters ? length : at + kBatchCharacters;
+        int32_t n = 0;
+        bool ended = false;
+        for (; at < end; ++at, ++n) {
+            const int32_t c = static_cast<uint8_t>(text[at]) % count;
+            if (c == 0) {
+                ended = true;
+                break;
+            }
+            const int32_t row = c / 16;
+            const float vBottom = grid.vStep * static_cast<float>(lastRow - row), vTop = vBottom + grid.vStep;
+            float uLeft, uRight, width;
+            if (proportional) {
+                uLeft = glyphs[c].uLeft;
+                uRight = glyphs[c].uRight;
+                width = static_cast<float>(glyphs[c].advance) * scale;
+            } else {
+                uLeft = static_cast<float>(c % 16) * grid.uStep;
+                uRight = uLeft + grid.uStep;
+                width = cw;
+            }
+            p = PutVertex(p, pen, bottom, fz, uLeft, vBottom);
+            p = PutVertex(p, pen, top, fz, uLeft, vTop);
+            p = PutVertex(p, pen + width, bottom, fz, uRight, vBottom);
+            p = PutVertex(p, pen + width, top, fz, uRight, vTop);
+            pen += width;
         }
-        p = PutVertex(p, pen, bottom, fz, uLeft, vBottom);
-        p = PutVertex(p, pen, top, fz, uLeft, vTop);
-        p = PutVertex(p, pen + width, bottom, fz, uRight, vBottom);
-        p = PutVertex(p, pen + width, top, fz, uRight, vTop);
-        pen += width;
+        if (n > 0) {
+            if (!bound) BindFont(kFontSpriteBase + font);
+            bound = true;
+            DrawStrip(vertices.data(), n * 4);
+        }
+        if (ended) break;
     }
-    if (n == 0) return;
-    BindFont(kFontSpriteBase + font);
-    constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, vertices.data());
-    glTexCoordPointer(2, GL_FLOAT, stride, vertices.data() + 3);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, n * 4);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void PrintText(const RtString& text, double x, double y, int32_t proportional) {

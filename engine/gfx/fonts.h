@@ -26,7 +26,7 @@ struct FontState {
     GlyphMetrics glyphs[kFontCount][kGlyphCount];
     float scales[kFontCount];
     int32_t current = 0;
-    std::vector<float> vertices;  // x, y, z, u, v per vertex; grows, never shrinks
+    std::vector<float> vertices;  // x, y, z, u, v per vertex, one batch of characters
 };
 extern FontState gFonts;
 

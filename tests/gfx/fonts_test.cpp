@@ -227,6 +227,20 @@ TEST_F(Fonts, TextEndsAtTheFirstZeroCharacterAndEmptyTextDrawsNothing) {
     EXPECT_EQ(ReadWindow().At(41, 41), kBackground);
 }
 
+TEST_F(Fonts, LongTextsGoOnAcrossStrips) {
+    CreateDefaultFont(0);
+    SetFont(0, 1);
+    // 5,000 characters: the pen runs on from the first strip into the next.
+    std::string text(4999, ' ');
+    text += '\x7F';
+    PrintText(Rt(text), 100 - 8 * 4999, 40, 0);
+    EXPECT_EQ(ReadWindow().At(101, 41), kWhite);
+    SetClearColour(0x302010);
+    text[4500] = 0;
+    PrintText(Rt(text), 100 - 8 * 4999, 40, 0);
+    EXPECT_EQ(ReadWindow().At(101, 41), kBackground) << "a zero in a later strip ends the text";
+}
+
 // ---- loaded fonts ------------------------------------------------------------------
 
 TEST_F(Fonts, LoadedEightRowFontPrintsFixedAndProportional) {
