@@ -23,9 +23,15 @@ SurfaceState gSurfaces;
 
 namespace {
 
-void LogLine(const char* format, uint32_t a, uint32_t b = 0) {
+void LogDimensions(int32_t width, int32_t height) {
     char text[96];
-    snprintf(text, sizeof text, format, a, b);
+    snprintf(text, sizeof text, "can't create FBO for neg dims %dx%d\n", width, height);
+    LogText(text);
+}
+
+void LogHex(const char* format, uint32_t value) {
+    char text[96];
+    snprintf(text, sizeof text, format, value);
     LogText(text);
 }
 
@@ -174,7 +180,7 @@ bool AttachSurface(int32_t n, int32_t width, int32_t height, uint32_t texture, b
     if (!s) return false;
     ReleaseSurface(n);                                                         // 1
     if (width < 1 || height < 1) {                                             // 2
-        LogLine("can't create FBO for neg dims %dx%d\n", static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        LogDimensions(width, height);
         return false;
     }
     const FramebufferEntryPoints& f = gSurfaces.fbo;                           // 3
@@ -209,14 +215,14 @@ bool AttachSurface(int32_t n, int32_t width, int32_t height, uint32_t texture, b
         f.framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, s->depthBuffer);
     }
     const uint32_t status = f.checkFramebufferStatus(GL_FRAMEBUFFER_EXT);     // 8
-    if (status == 0) LogLine("glCheckFramebufferStatusExt()=0: glError=%x\n", glGetError());
+    if (status == 0) LogHex("glCheckFramebufferStatusExt()=0: glError=%x\n", glGetError());
     UnbindSurface(n);                                                          // 9
     if (status == GL_FRAMEBUFFER_COMPLETE_EXT) {                               // 10
         s->width = width;
         s->height = height;
         return true;
     }
-    LogLine("glBindRenderbufferExt failed %x\n", status);                      // 11
+    LogHex("glBindRenderbufferExt failed %x\n", status);                      // 11
     ReleaseSurface(n);
     if (withDepth) {
         LogText("Trying without a depth buffer as a fallback...\n");

@@ -217,6 +217,8 @@ TEST_F(Surfaces, GenerateScreenIndexFindsTheHighestFreeSurface) {
 TEST_F(Surfaces, AttachingFailsWithItsLogLines) {
     EXPECT_FALSE(AttachSurface(5, 0, 8, 1, true));
     EXPECT_NE(Log().find("can't create FBO for neg dims 0x8\n"), std::string::npos) << Log();
+    EXPECT_FALSE(AttachSurface(5, 8, -3, 1, false));
+    EXPECT_NE(Log().find("can't create FBO for neg dims 8x-3\n"), std::string::npos) << Log();
     // A texture without an image behind the colour attachment: incomplete
     // with and without depth.
     GLuint empty = 0;
