@@ -5,10 +5,11 @@
 // the random seed, message networking, input, the window mode, input bound to
 // the window, the working folder set to the executable's folder, the data packs
 // pointed at the executable, the first cleared and presented frame, the 2D
-// state, the pointer, the declared library functions, the sound system (silent
-// and quick without a sound device); at the end, the program's quit function,
-// the file channels closed, networking stopped, input shut down, the sound
-// slots released, the renderer destroyed and the packs released.
+// state, the fonts, the pointer, the declared library functions, the sound
+// system (silent and quick without a sound device); at the end, the program's
+// quit function, the file channels closed, networking stopped, input shut
+// down, the sound slots released, the renderer destroyed and the packs
+// released.
 //
 // A program built without the window (kProgramUsesWindow false: it never
 // draws, reads input or plays sound) skips every window step and never loads
@@ -19,6 +20,7 @@
 #include "app/frame/frame.h"
 #include "engine/3d/objects3d.h"
 #include "engine/audio/sound.h"
+#include "engine/gfx/fonts.h"
 #include "engine/gfx/meridian.h"
 #include "engine/input/input.h"
 #include "engine/net/net_messages.h"
@@ -66,7 +68,8 @@ bool StartRenderer(void* instance, const char* title) {
     return true;
 }
 
-// Steps 17 to 20: the frame timing, the first cleared and presented frame, the 2D state.
+// Steps 17 to 22: the frame timing, the first cleared and presented frame, the 2D
+// state, the built-in font and the start-up font.
 void ShowFirstFrame() {
     LogText("init gettimer\n");                    // step 17
     ResetFrameTiming(TimerNow());
@@ -76,6 +79,8 @@ void ShowFirstFrame() {
     PresentFrame(nullptr);
     LogText("mk2D\n");                             // step 20
     gMeridian->Reset2DState();
+    CreateDefaultFont(0);
+    LoadStartupFont();                             // steps 21 and 22
 }
 
 }  // namespace
@@ -105,8 +110,10 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
         else gMeridian->EnterWindowedMode();
         LogText("Create DXin\n");                  // step 13
         InitInput(gMeridian->window, instance, gSettings.pointerHidden);
-        LogText("reptr\n");                        // step 14: the current font joins with fonts
+        LogText("reptr\n");                        // step 14
+        SetFont(0, 1.0);
         InputTakeWindow(gMeridian->window);
+        FrameJoinInputText();
     }
     LogText("getexe\n");                           // step 15
     TakeExeFolder();
@@ -119,7 +126,7 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
     LogText("shoeboxing...\n");
     RtString exe(HostExePath());
     SetDataPacks(exe, exe);
-    if (window) ShowFirstFrame();                  // steps 17 to 20
+    if (window) ShowFirstFrame();                  // steps 17 to 22
     gFrame.paused = false;                         // step 23
     if (window) {
         GfxArrowPointer();

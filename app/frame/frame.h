@@ -66,6 +66,8 @@ void AutoPause(int32_t on);
 void FrameJoinProcesses();
 // Tells the graphics module what window events mean to the program.
 void FrameJoinGraphics();
+// Tells InputText how to keep the screen behind the text and print it.
+void FrameJoinInputText();
 
 // The command line as a program reads and replaces it.
 RtString CommandLine();

@@ -6,10 +6,12 @@
 // pixel centres on every rasteriser; a line ends with a point of its own so
 // that both end points are lit.
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "engine/gfx/gfx_state.h"
 #include "engine/gfx/gl_state_cache.h"
 #include "engine/gfx/sprite_state.h"
+#include "engine/gfx/surfaces.h"
 
 namespace {
 
@@ -68,12 +70,18 @@ void DrawRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t colou
 
 int32_t GetPixel(int32_t x, int32_t y) {
     if (!gMeridian || !gMeridian->window) return 0;
-    MapPointToWindow(&x, &y);
-    // Offscreen surfaces read their colour attachment here once they exist.
-    glReadBuffer(GL_BACK);
+    // A bound surface is read from its colour attachment, which is never turned.
+    int32_t surfaceWidth, surfaceHeight, row;
+    if (SurfaceBound() && SurfaceViewportTarget(&surfaceWidth, &surfaceHeight, &row)) {
+        glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
+        row = row - y - 1;
+    } else {
+        MapPointToWindow(&x, &y);
+        glReadBuffer(GL_BACK);
+        row = gMeridian->height - y - 1;
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     uint8_t p[4] = {0, 0, 0, 0};
-    const int32_t row = gMeridian->height - y - 1;
     if (gMeridian->bgraUpload) {
         glReadPixels(x, row, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, p);
         return p[2] | p[1] << 8 | p[0] << 16;

@@ -11,7 +11,9 @@
 #include "engine/gfx/gfx_state.h"
 #include "engine/gfx/gl_extensions.h"
 #include "engine/gfx/gl_state_cache.h"
+#include "engine/gfx/shaders.h"
 #include "engine/gfx/sprites.h"
+#include "engine/gfx/surfaces.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/diag/errors.h"
 #include "runtime/platform/timer.h"
@@ -139,6 +141,7 @@ int32_t PumpMessages(GfxProgramFunction callback) {
 int32_t PresentFrame(GfxProgramFunction callback) {
     if (!gMeridian) return 1;
     OpenGLMeridian& m = *gMeridian;
+    EndSurface();
     HostSwapBuffers(m.window);
     PrepareNextFrame(m);
     FrameClock clock{ClockNow, ClockSleep, ClockPump, reinterpret_cast<void*>(callback)};
@@ -213,5 +216,5 @@ void ResetFrameState() {
     gMeridian->globalAlpha = 1.0f;
     GlColour(1, 1, 1, 1);
     gMeridian->Reset2DState();
-    if (gGlExt.useProgramObject) reinterpret_cast<void (*)(GLuint)>(gGlExt.useProgramObject)(0);
+    UseShader(kShaderNone);
 }

@@ -14,6 +14,7 @@
 #include "engine/gfx/gl_extensions.h"
 #include "engine/gfx/gl_state_cache.h"
 #include "engine/gfx/sprite_state.h"
+#include "engine/gfx/surfaces.h"
 
 SpriteState gSprites;
 
@@ -83,6 +84,7 @@ void DeleteSprite(int32_t sprite) {
 }
 
 bool CreateSpriteFromPixels(int32_t sprite, const PixelBuffer& image, bool bump) {
+    const int32_t surface = SurfaceOfSprite(sprite);
     DeleteSprite(sprite);
     SpriteRecord* r = SpriteSlot(sprite);
     if (!r || image.width <= 0 || image.height <= 0) return false;
@@ -101,6 +103,7 @@ bool CreateSpriteFromPixels(int32_t sprite, const PixelBuffer& image, bool bump)
     r->uExtent = static_cast<float>(w) / static_cast<float>(r->textureWidth);
     r->vExtent = static_cast<float>(h) / static_cast<float>(r->textureHeight);
     if (!ok) DeleteSprite(sprite);
+    else if (surface >= 0) SurfaceReattach(surface);
     return ok;
 }
 
@@ -147,6 +150,7 @@ void ApplySpriteFilter() {
 }
 
 bool GetSpritePixels(int32_t sprite, PixelBuffer& image) {
+    EndSurface();
     const SpriteRecord& r = SpriteAt(sprite);
     if (r.width <= 0 || r.height <= 0 || r.texture == 0) return false;
     if (!PixelBufferResize(image, r.width, r.height)) return false;

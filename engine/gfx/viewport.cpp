@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include "engine/gfx/gfx_state.h"
+#include "engine/gfx/surfaces.h"
 
 namespace {
 
@@ -47,7 +48,27 @@ void MultiplyOrtho(int32_t width, int32_t height) {
 void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!gMeridian) return;
     OpenGLMeridian& m = *gMeridian;
-    // Offscreen surfaces take their own branch here once they exist.
+    int32_t surfaceWidth, surfaceHeight, targetHeight;
+    if (SurfaceViewportTarget(&surfaceWidth, &surfaceHeight, &targetHeight)) {
+        if (width <= 0 || height <= 0) {
+            x = y = 0;
+            width = surfaceWidth;
+            height = surfaceHeight;
+        }
+        // Rows count from the bottom of what is drawn into: the surface's
+        // image sits in the lower-left corner of its texture.
+        glViewport(x, targetHeight - height - y, width, height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        MultiplyOrtho(width, height);
+        m.viewportX = x;
+        m.viewportY = y;
+        m.viewportWidth = width;
+        m.viewportHeight = height;
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        return;
+    }
     if (width <= 0 || height <= 0) {
         x = y = 0;
         LogicalScreenSize(m, &width, &height);

@@ -13,10 +13,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/gfx/fonts.h"
 #include "engine/gfx/gfx_state.h"
 #include "engine/gfx/gl_extensions.h"
 #include "engine/gfx/gl_state_cache.h"
+#include "engine/gfx/shaders.h"
 #include "engine/gfx/sprites.h"
+#include "engine/gfx/surfaces.h"
 #include "runtime/diag/end_program.h"
 #include "runtime/files/file_channels.h"
 #include "runtime/platform/platform_info.h"
@@ -121,10 +124,13 @@ void GetDesktopSize(double* width, double* height) {
 OpenGLMeridian::OpenGLMeridian() {
     TextureBackupRemove(this, true);
     SpriteTableCreate();
+    FontTablesReset();
 }
 
 OpenGLMeridian::~OpenGLMeridian() {
     TextureBackupRemove(this, false);
+    SurfacesRelease();
+    ShadersRelease();
     DestroyWindowAndTextures();
     SpriteTableDestroy();
     if (context) HostDeleteGlContext(context);
@@ -241,6 +247,7 @@ bool OpenGLMeridian::CreateWindowAndContext(void* instanceHandle, int32_t reques
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     LogLine("Texture size limit: %d\n", maxTexture);
     LogText("init fbo\n");                                           // 17
+    InitFramebufferExtension();
     HostHideWindow(window);                                          // 18
     LogText("2D VP\n");                                              // 19
     Reset2DState();

@@ -60,7 +60,7 @@ TEST_F(FrameRun, LogStartsAnewAndEndsWithTheEndRecord) {
                            "get accurate timer - 1st call\nflip - 1st call\nBGRA ext supported\n"
                            "Texture size limit: [0-9]+\ninit fbo\n2D VP\nOGMR init \\[OK\\]\nCptn\nNetwork\nInput\nWindow mode\n"
                            "Create DXin\nreptr\ngetexe\ncd\nexepath=curdir= " + realExeDir +
-                           "\nshoeboxing\\.\\.\\.\ninit gettimer\nclear screen\nflip\nmk2D\n"
+                           "\nshoeboxing\\.\\.\\.\ninit gettimer\nclear screen\nflip\nmk2D\nfinding font\\.\\.\\.\n"
                            "Init Finalized\n-End On Line\n0\n-1\n3\n0\nShut down ZTX\nztx is shut down\n";
     EXPECT_TRUE(std::regex_match(log, std::regex(expected))) << log;
 }

@@ -87,7 +87,7 @@ std::string StartupLogPattern(const std::string& folder) {
            "BGRA ext supported\nTexture size limit: [0-9]+\ninit fbo\n2D VP\nOGMR init \\[OK\\]\n"
            "Cptn\nNetwork\nInput\nWindow mode\nCreate DXin\nreptr\ngetexe\ncd\nexepath=curdir= " + folder + "\n"
            "shoeboxing\\.\\.\\.\n"
-           "init gettimer\nclear screen\nflip\nmk2D\nInit Finalized\n"
+           "init gettimer\nclear screen\nflip\nmk2D\nfinding font\\.\\.\\.\nInit Finalized\n"
            "-End On Line\n0\n-1\n0\n0\n"
            "Shut down ZTX\nztx is shut down\n";
 }

@@ -183,7 +183,7 @@ TEST(DeclaredFunctions, LibrariesLoadOnceWhateverTheCaseAndMissingOnesAreLogged)
     // already loaded as "libm.so.6".
     EXPECT_EQ(r.out, "libraries=1\ncos(0)=1\nsqrt(16)=4\nnull: entry=1 one=1 two=1\nexit\n");
     std::string log = ReadFile(tmp / "ErrorLog.txt");
-    EXPECT_NE(log.find("mk2D\nDelay load DLLs\n"
+    EXPECT_NE(log.find("mk2D\nfinding font...\nDelay load DLLs\n"
                        "DECLARE entry not found: no_such_entry_zx\n"
                        "DECLARE module not found: libnosuchlibraryzx.so\n"
                        "DECLARE module not found: libnosuchlibraryzx.so\n"
