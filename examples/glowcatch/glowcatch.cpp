@@ -37,6 +37,7 @@
 
 #include "app/frame/frame.h"
 #include "engine/audio/sound.h"
+#include "engine/gfx/fonts.h"
 #include "engine/gfx/meridian.h"
 #include "engine/gfx/sprites.h"
 #include "engine/input/input.h"
@@ -50,7 +51,8 @@ namespace {
 DebugProgramStart gStaticInit;
 
 // ---- the program's constants ----------------------------------------------------
-constexpr int32_t kCart = 2, kOrb = 3, kRock = 4, kHeart = 5, kSpark = 6, kFont = 7;
+constexpr int32_t kCart = 2, kOrb = 3, kRock = 4, kHeart = 5, kSpark = 6;
+constexpr int32_t kFont = 1;  // font 0 stays the engine's own
 constexpr int32_t kSoundStart = 1, kSoundCatch = 2, kSoundHit = 3, kSoundOver = 4;
 constexpr int32_t kTitle = 0, kPlay = 1, kOver = 2;
 constexpr int32_t kMaxThings = 24, kMaxSparks = 64;
@@ -259,7 +261,7 @@ void LoadMedia() {
     LoadAnim(RtString("Media/rock.png"), kRock, 28, 28);  // one frame: collides as the cart's frames do
     LoadSprite(RtString("Media/heart.png"), kHeart);
     LoadSprite(RtString("Media/spark.png"), kSpark);
-    LoadAnim(RtString("Media/glowfont.png"), kFont, 16, 16);
+    LoadFont(RtString("Media/glowfont.png"), kFont);
     LoadSound(RtString("Media/start.wav"), kSoundStart, 1);
     LoadSound(RtString("Media/catch.wav"), kSoundCatch, 4);
     LoadSound(RtString("Media/hit.wav"), kSoundHit, 2);
@@ -267,15 +269,12 @@ void LoadMedia() {
 }
 
 // ---- text --------------------------------------------------------------------------------
-// Every text of the game is drawn here: the font's cells drawn as animation
-// frames, 12 pixels apart.
-void Text(const RtString& text, int32_t x, int32_t y, bool centred) {
-    const int32_t n = static_cast<int32_t>(text.length);
-    if (centred) x -= n * 12 / 2;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t c = static_cast<uint8_t>(text.c_str()[i]);
-        if (c > 32 && c < 128) DrawAnim(kFont, c, x + i * 12, y);
-    }
+// Every text of the game is drawn here, in the game's own font, spaced by the
+// widths of its letters; `scale` enlarges it.
+void Text(const RtString& text, int32_t x, int32_t y, bool centred, double scale = 1) {
+    SetFont(kFont, scale);
+    if (centred) x -= GetTextWidth(text, 1) / 2;
+    PrintText(text, x, y, 1);
 }
 
 // ---- the world ----------------------------------------------------------------------------
@@ -484,7 +483,7 @@ void DrawScene() {
     LineHook(0, 64, &gNoLocals);
     if (state == kTitle) {
         RotoZoomAnim(kOrb, tick / 5 % 6, 320, 150, 0, 3.0 + 0.3 * std::sin(tick / 20.0));
-        Text(RtString("GLOWCATCH"), 320, 220, true);
+        Text(RtString("GLOWCATCH"), 320, 206, true, 2);
         Text(RtString("catch the orbs, dodge the rocks"), 320, 260, true);
         if (tick / 30 % 2 == 0) Text(RtString("press SPACE or FIRE to start"), 320, 300, true);
         Text(RtString("BEST ") + hiScore, 320, 340, true);
@@ -493,7 +492,7 @@ void DrawScene() {
     }
     LineHook(0, 65, &gNoLocals);
     if (state == kOver) {
-        Text(RtString("GAME OVER"), 320, 200, true);
+        Text(RtString("GAME OVER"), 320, 190, true, 2);
         Text(RtString("score ") + score, 320, 240, true);
         if (tick - stateTick > 60) Text(RtString("press SPACE or FIRE"), 320, 280, true);
     }
