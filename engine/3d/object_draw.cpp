@@ -37,6 +37,17 @@ const float* Blend(const TriangleFrame& a, const TriangleFrame& b, float t, std:
     return out.data();
 }
 
+// Texture coordinates 0..1 cover the sprite's image, which may fill only part
+// of its texture.
+void ScaleTextureToImage(int32_t texture) {
+    if (texture < 0) return;
+    const SpriteRecord& r = SpriteAt(texture);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glScalef(r.uExtent, r.vExtent, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void DrawTriangles(const TriangleFrame& frame, const float* blended, int32_t texture) {
     const Vertex3D* v = frame.vertices.data();
     const GLsizei count = static_cast<GLsizei>(blended ? gMeridian3D->blended.size() / 6 : frame.vertices.size());
@@ -76,6 +87,7 @@ void DrawObject(int32_t object, double frame, int32_t texture) {
         glPushMatrix();
         glMultMatrixf(model.m);
         BindSpriteTextures(texture, -1);
+        ScaleTextureToImage(texture);
     }
     for (const SubMesh3D& mesh : o->subMeshes) {
         const size_t frames = mesh.frames.size();
@@ -97,6 +109,11 @@ void DrawObject(int32_t object, double frame, int32_t texture) {
     }
     if (volumes) return;
     glPopMatrix();
+    if (texture >= 0) {
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+    }
     BindSpriteTextures(-1, -1);
     // The colour array left OpenGL's current colour undefined: make it known again.
     memset(gGlCache.colour, 0x7F, sizeof gGlCache.colour);
