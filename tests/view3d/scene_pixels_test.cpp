@@ -11,7 +11,9 @@
 #include "engine/3d/objects3d.h"
 #include "engine/3d/view3d.h"
 #include "engine/gfx/meridian.h"
+#include "engine/gfx/gl_state_cache.h"
 #include "engine/gfx/sprites.h"
+#include "runtime/core/project_settings.h"
 #include "gfx_fixture.h"
 
 namespace gfx_test {
@@ -211,6 +213,69 @@ TEST_F(Scene3DTest, PointsAndLinesLandWhereTheWorldPointsProject) {
     EXPECT_EQ(At(-2, 1, 0), (Rgb{255, 255, 0}));
     EXPECT_EQ(At(2, -2, 0), (Rgb{255, 0, 255}));
     EXPECT_EQ(At(0, 0, 0), (Rgb{0, 0, 0}));
+}
+
+TEST_F(Scene3DTest, Make3DSetsTheStateOfAFreshView) {
+    for (GlCap cap : {kCapStencilTest, kCapLighting, kCapFog}) GlEnable(cap);
+    Make3D(1, 100, 60);
+    struct Cap {
+        GLenum cap;
+        bool on;
+        const char* what;
+    } caps[] = {{GL_DEPTH_TEST, true, "depth test"}, {GL_CULL_FACE, false, "culling (cull mode 0)"},
+                {GL_LIGHTING, false, "lighting"},    {GL_FOG, false, "fog"},
+                {GL_STENCIL_TEST, false, "stencil"}, {GL_DITHER, true, "dithering"},
+                {GL_NORMALIZE, false, "normalising"}, {GL_TEXTURE_2D, false, "texturing"}};
+    for (const Cap& c : caps) EXPECT_EQ(glIsEnabled(c.cap) == GL_TRUE, c.on) << c.what;
+    GLint value = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &value);
+    EXPECT_EQ(value, GL_LESS);
+    glGetIntegerv(GL_SHADE_MODEL, &value);
+    EXPECT_EQ(value, GL_SMOOTH);
+    Make2D();
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << "back in 2D";
+}
+
+struct DebugRayCase {
+    const char* what;
+    P3 start, direction;
+    P3 probe;  // a point on the drawn line, away from the square
+    Rgb colour;
+};
+
+TEST_F(Scene3DTest, ADebugBuildDrawsWhatTheQueriesTested) {
+    MakeObject(1, {Square(0, 0, 1, kWhite)});
+    const int32_t oldDebug = gSettings.debugMode;
+    gSettings.debugMode = 1;
+    const DebugRayCase cases[] = {
+        {"a hit ahead: green up to the hit", {-3, 0, 0}, {1, 0, 0}, {-2, 0, 0}, {0, 255, 0}},
+        {"the nearest behind: yellow back to it", {3, 0, 0}, {1, 0, 0}, {2, 0, 0}, {255, 255, 0}},
+        {"a miss: red, 1000 units on", {-3, 2, 0}, {1, 0, 0}, {3, 2, 0}, {255, 0, 0}},
+    };
+    for (const DebugRayCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearScreen(0);
+        Make3D(1, 100, 60);
+        Camera(0, 0, 10, 0, 0, 0);
+        Movement(0, 0, 0);
+        Rotation(90, 0, 1, 0);  // the square now faces +x, standing in x = 0
+        CollideRay(1, 0, c.start[0], c.start[1], c.start[2], c.direction[0], c.direction[1], c.direction[2]);
+        // Smoothed lines cover a thin line's pixels only in part: the hue is what counts.
+        const Rgb got = At(c.probe[0], c.probe[1], c.probe[2]);
+        const uint8_t want[3] = {c.colour.r, c.colour.g, c.colour.b}, have[3] = {got.r, got.g, got.b};
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(want[k] ? have[k] >= 100 : have[k] <= 40) << got;
+    }
+    ClearScreen(0);
+    Make3D(1, 100, 60);
+    Camera(0, 0, 10, 0, 0, 0);
+    Movement(0, 0, 0);
+    EXPECT_TRUE(CollideSphere(1, 0, 2, 0, 0, 0.5));
+    int red = 0;
+    const Pixels p = ReadWindow();
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x) red += p.At(x, y) == Rgb{255, 0, 0};
+    EXPECT_GT(red, 500) << "the hit sphere's thick red wire frame";
+    gSettings.debugMode = oldDebug;
 }
 
 // A white ground square, a red cube above it, the shadow light straight above both.
