@@ -261,7 +261,9 @@ TEST_F(CollisionTest, RayQueriesReturnTheNearestTriangleAheadElseBehind) {
             const double want = positive != 0 ? positive : negative;
             ASSERT_NEAR(got, want, 1e-3 * (1 + std::fabs(want))) << "query " << q;
             const size_t face = positive != 0 ? positiveAt : negative != 0 ? negativeAt : 0;
-            if (want != 0) EXPECT_EQ(CollisionFace(), static_cast<int32_t>(face));
+            if (want != 0) {
+                EXPECT_EQ(CollisionFace(), static_cast<int32_t>(face));
+            }
             (want > 0 ? ahead : want < 0 ? behind : none)++;
         }
     }
