@@ -10,6 +10,8 @@
 #include "engine/3d/view3d.h"
 #include "engine/gfx/gl_state_cache.h"
 #include "engine/gfx/meridian.h"
+#include "engine/gfx/shaders.h"
+#include "engine/gfx/surfaces.h"
 
 Meridian3D* gMeridian3D = nullptr;
 
@@ -134,7 +136,10 @@ void Make3D(double nearZ, double farZ, double fieldOfView) {
     float vw, vh;
     LogicalViewport(r, &vw, &vh);
     const float aspect = vw / vh;
-    Mat4 base = OrientationRotation(r ? r->orientation : 0);
+    // A surface is never turned: its projection starts from the identity.
+    int32_t surfaceWidth, surfaceHeight, targetHeight;
+    const bool onSurface = SurfaceViewportTarget(&surfaceWidth, &surfaceHeight, &targetHeight);
+    Mat4 base = onSurface ? Mat4Identity() : OrientationRotation(r ? r->orientation : 0);
     if (fov > 0.0f) {
         const float h = s.nearPlane * std::tan(fov * kPi / 360.0f);
         s.projection = Mat4Multiply(base, Mat4Frustum(-aspect * h, aspect * h, -h, h, s.nearPlane, s.farPlane));
@@ -159,6 +164,7 @@ void Make3D(double nearZ, double farZ, double fieldOfView) {
     ApplyCullMode(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     GlDisable(kCapTexture2D);
+    SetShaderTextureUnits();
 }
 
 void Make2D() {

@@ -1,18 +1,26 @@
 // The 3D view drawn into a real window and read back: lights, fog, culling,
 // object drawing (colours, texture, blended frames), world-space marks and the
-// stencil shadow pass with its end in ShowScreen.
+// stencil shadow pass with its end in ShowScreen; a view on an offscreen
+// surface and the shader samplers a view sets.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/3d/objects3d.h"
 #include "engine/3d/view3d.h"
 #include "engine/gfx/meridian.h"
+#include "engine/gfx/gl_extensions.h"
 #include "engine/gfx/gl_state_cache.h"
+#include "engine/gfx/pixel_buffer.h"
+#include "engine/gfx/shaders.h"
 #include "engine/gfx/sprites.h"
+#include "engine/gfx/surfaces.h"
 #include "runtime/core/project_settings.h"
 #include "gfx_fixture.h"
 
@@ -332,6 +340,67 @@ TEST_F(Scene3DTest, ViewportAndOrientationChangesEndTheShadowPass) {
     ShadowScene();
     Light(-3, 0, 0, 0, 0, 0, 0, 0, 0);  // shadows off: the pass ends too
     EXPECT_FALSE(gMeridian3D->shadowPassActive);
+}
+
+TEST_F(Scene3DTest, AViewOnASurfaceIsNeverTurned) {
+    // The screen is turned a quarter; the surface's picture must not be.
+    MakeObject(1, {Square(2, 0, 1, kWhite)});  // right of the centre
+    SetOrientation(1);
+    ASSERT_TRUE(CreateScreen(0, 20, 64, 64));
+    UseScreen(0);
+    Make3D(1, 100, 90);
+    Camera(0, 0, 5, 0, 0, 0);
+    Movement(0, 0, 0);
+    DrawObject(1, 0, -1);
+    UseScreen(-1);
+    SetOrientation(0);
+    PixelBuffer image;
+    ASSERT_TRUE(GetSpritePixels(20, image));
+    // Seen from 5 away with a 90 degree view, x = 1..3 lands on columns 38..51
+    // and y = -1..1 on rows 26..38 of the 64 x 64 surface.
+    auto red = [&](int32_t x, int32_t y) { return image.data[(static_cast<size_t>(y) * 64 + x) * 4]; };
+    EXPECT_EQ(red(45, 32), 255) << "the square right of the centre";
+    EXPECT_EQ(red(19, 32), 0);
+    EXPECT_EQ(red(32, 19), 0) << "turned a quarter it would be above the centre";
+    EXPECT_EQ(red(32, 45), 0) << "or below it";
+    ReleaseSurface(0);
+}
+
+TEST_F(Scene3DTest, AViewPointsTheShadersSamplersAtUnitsZeroAndOne) {
+    if (!gGlExt.uniform1i) GTEST_SKIP() << "no shader support";
+    const std::string vertex = "void main() { gl_Position = ftransform(); }\n";
+    const std::string both =
+        "uniform sampler2D TextureID1;\nuniform sampler2D TextureID2;\n"
+        "void main() { gl_FragColor = texture2D(TextureID1, vec2(0.5)) + texture2D(TextureID2, vec2(0.5)); }\n";
+    const std::string one = "uniform sampler2D TextureID1;\nvoid main() { gl_FragColor = texture2D(TextureID1, vec2(0.5)); }\n";
+    auto write = [&](const char* name, const std::string& text) {
+        ztx_test::WriteFile(tmp / name, text);
+        return RtString((tmp / name).c_str());
+    };
+    static std::vector<std::string> messages;
+    messages.clear();
+    gShaders.message = [](const char* text) { messages.emplace_back(text); };
+    ASSERT_TRUE(LoadShader(4, write("v.vert", vertex), write("both.frag", both)));
+    ASSERT_TRUE(LoadShader(5, write("v.vert", vertex), write("one.frag", one)));
+    auto unit = [](int32_t slot, const char* name) {
+        const GLuint program = gShaders.slots[slot].program;
+        GLint value = -1;
+        glGetUniformiv(program, glGetUniformLocation(program, name), &value);
+        return value;
+    };
+    UseShader(4);
+    SetShaderInt("TextureID1", 5);
+    SetShaderInt("TextureID2", 6);
+    Make3D(1, 100, 60);
+    EXPECT_EQ(unit(4, "TextureID1"), 0);
+    EXPECT_EQ(unit(4, "TextureID2"), 1);
+    UseShader(5);
+    SetShaderInt("TextureID1", 3);
+    Make3D(1, 100, 60);
+    EXPECT_EQ(unit(5, "TextureID1"), 0);
+    EXPECT_TRUE(messages.empty()) << "a shader without the second sampler is not a fault: " << messages.front();
+    UseShader(kShaderNone);
+    gShaders.message = nullptr;
 }
 
 }  // namespace
