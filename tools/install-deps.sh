@@ -14,7 +14,8 @@
 #                                 checks the sitemap files; its command is the
 #                                 benchmark's reference), and the Boost Graph
 #                                 Library (the path benchmark's reference), sox (makes the
-#                                 sound tests' WAV files and decodes them as their oracle)
+#                                 sound tests' WAV files and decodes them as their oracle), GLM
+#                                 (the 3D tests' independent matrices)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -23,7 +24,7 @@ run_packages=(build-essential cmake pkg-config liblzo2-dev libpng-dev libjpeg62-
 test_packages=(libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
                imagemagick nodejs npm xvfb xdotool libx11-6 python3 time
                clang libclang-rt-14-dev nginx-light curl iproute2
-               libboost-graph-dev sox)
+               libboost-graph-dev sox libglm-dev)
 
 case "${1:-}" in
   --run) packages=("${run_packages[@]}"); with_npm=0 ;;

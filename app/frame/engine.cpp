@@ -19,6 +19,7 @@
 
 #include "app/frame/frame.h"
 #include "engine/3d/objects3d.h"
+#include "engine/3d/view3d.h"
 #include "engine/audio/sound.h"
 #include "engine/gfx/fonts.h"
 #include "engine/gfx/meridian.h"
@@ -100,6 +101,7 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
     SeedRandom(static_cast<int32_t>(static_cast<uint32_t>(RunTime()) + TickCount()));
     LogText("Network\n");                          // step 9
     NetMessagesStartup();
+    View3DStartup(window ? gMeridian : nullptr);  // step 10: the 3D state, bound to the renderer
     if (window) {
         LogText("Input\n");                        // step 11
         CreateInput();
@@ -162,7 +164,8 @@ void EngineShutdown() {
     for (int i = 0; i < 16; ++i) SockShutdown();   // step 7: however often it was started
     ShutdownInput();                               // step 8
     ShutdownSound();                               // step 9
-    Objects3DShutdown();                           // step 10: the 3D objects,
+    Objects3DShutdown();                           // step 10: the 3D objects and state,
+    View3DShutdown();
     GfxShutdown();                                 // steps 10 and 12
     DataPacksShutdown();                           // step 11
     LogText("ztx is shut down\n");                 // step 13

@@ -1,6 +1,7 @@
 // object_store.cpp - the object slots, and turning a loaded object's marked
 // vertex lists into the triangle lists and bounding spheres that drawing and
 // collision read.
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -67,6 +68,22 @@ void BoundingSphere(TriangleFrame& frame) {
     frame.radius = std::sqrt(largest);
 }
 
+void ChunkBoxes(TriangleFrame& frame) {
+    const size_t triangles = frame.vertices.size() / 3;
+    const size_t perChunk = static_cast<size_t>(kChunkTriangles);
+    frame.chunks.resize((triangles + perChunk - 1) / perChunk);
+    for (size_t c = 0; c < frame.chunks.size(); ++c) {
+        TriangleChunk& box = frame.chunks[c];
+        const size_t first = c * perChunk * 3, end = std::min(frame.vertices.size() / 3 * 3, first + perChunk * 3);
+        for (int k = 0; k < 3; ++k) box.low[k] = box.high[k] = frame.vertices[first].position[k];
+        for (size_t i = first; i < end; ++i)
+            for (int k = 0; k < 3; ++k) {
+                box.low[k] = std::min(box.low[k], frame.vertices[i].position[k]);
+                box.high[k] = std::max(box.high[k], frame.vertices[i].position[k]);
+            }
+    }
+}
+
 }  // namespace
 
 void ObjectReset(Object3D& object) {
@@ -92,6 +109,7 @@ void ObjectPrepare(Object3D& object) {
             start = i + 1;
         }
         BoundingSphere(out);
+        ChunkBoxes(out);
     }
 }
 

@@ -33,11 +33,19 @@ struct Frame3D {
     std::vector<Vertex3D> vertices;
 };
 
+// The box around a run of kChunkTriangles consecutive triangles of a frame:
+// the collision queries skip the runs their shape cannot reach.
+constexpr int32_t kChunkTriangles = 32;
+struct TriangleChunk {
+    float low[3], high[3];
+};
+
 // One frame as drawing and collision see it.
 struct TriangleFrame {
     std::vector<Vertex3D> vertices;  // every three consecutive vertices form a triangle
     float centre[3];                 // bounding sphere
     float radius;
+    std::vector<TriangleChunk> chunks;  // one per kChunkTriangles triangles, in order
 };
 
 struct SubMesh3D {

@@ -18,6 +18,7 @@ struct GfxState {
     int32_t activationRequest;
     GfxFrameHooks hooks;
     GfxInputHooks input;
+    void (*finishShadows)();     // the 3D module's shadow pass, ended before the frame or the view changes
 };
 extern GfxState gGfx;
 

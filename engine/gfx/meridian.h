@@ -77,6 +77,9 @@ struct GfxInputHooks {
     void (*pushChar)(int32_t code);  // a typed character for the input queue
 };
 void GfxSetInputHooks(const GfxInputHooks& hooks);
+// The 3D module's end of its shadow pass: ShowScreen, SetViewport and
+// SetOrientation call it first (null: none).
+void GfxSetShadowFinish(void (*finish)());
 
 // ---- window and display (window_context.cpp) ---------------------------------------
 // Starts the display connection; false when no display (not even an offscreen one) exists.

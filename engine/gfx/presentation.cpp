@@ -93,6 +93,8 @@ void RequestActivation() { gGfx.activationRequest = 1; }
 
 void GfxSetInputHooks(const GfxInputHooks& hooks) { gGfx.input = hooks; }
 
+void GfxSetShadowFinish(void (*finish)()) { gGfx.finishShadows = finish; }
+
 void ResetShowTimes(double now) { gGfx.previousShowTime = gGfx.currentShowTime = now; }
 
 void GfxHandleEvent(const HostEvent& e) {
@@ -120,6 +122,7 @@ void ShowScreen() {
         GfxEndProgram();
         return;
     }
+    if (gGfx.finishShadows) gGfx.finishShadows();                    // 6
     GfxProgramFunction callback = GfxMessageCallback();              // 8
     PumpMessages(callback);                                          // 9
     if (PresentFrame(callback) == 0) GfxEndProgram();

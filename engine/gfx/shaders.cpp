@@ -171,6 +171,15 @@ void SetShaderInt(const char* name, int32_t value) {
     Say(name);
 }
 
+void SetShaderTextureUnits() {
+    if (!gGlExt.getUniformLocation || !gGlExt.uniform1i || gShaders.current < 0) return;
+    const char* names[] = {"TextureID1", "TextureID2"};
+    for (int32_t unit = 0; unit < 2; ++unit) {
+        const GLint at = Entry<GetLocationFn>(gGlExt.getUniformLocation)(CurrentProgram(), names[unit]);
+        if (at != -1) Entry<Uniform1iFn>(gGlExt.uniform1i)(at, unit);
+    }
+}
+
 void SetShaderAttribFloat(const char* name, double value) {
     if (!gGlExt.getAttribLocation || !gGlExt.vertexAttrib1f || gShaders.current < 0) return;
     const GLint at = Entry<GetLocationFn>(gGlExt.getAttribLocation)(CurrentProgram(), name);

@@ -37,5 +37,9 @@ void UseShader(int32_t slot);
 void SetShaderFloat(const RtString& name, double value);
 void SetShaderInt(const char* name, int32_t value);
 void SetShaderAttribFloat(const char* name, double value);
+// Points the current shader's samplers "TextureID1" and "TextureID2" at
+// texture units 0 and 1. A shader without them is left alone and nothing is
+// said: the names are the engine's, not the program's.
+void SetShaderTextureUnits();
 // The renderer goes away: every slot's objects deleted, no shader current.
 void ShadersRelease();

@@ -47,6 +47,7 @@ void MultiplyOrtho(int32_t width, int32_t height) {
 
 void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!gMeridian) return;
+    if (gGfx.finishShadows) gGfx.finishShadows();
     OpenGLMeridian& m = *gMeridian;
     int32_t surfaceWidth, surfaceHeight, targetHeight;
     if (SurfaceViewportTarget(&surfaceWidth, &surfaceHeight, &targetHeight)) {
@@ -112,7 +113,7 @@ void GetViewport(double* x, double* y, double* width, double* height) {
 void SetOrientation(int32_t orientation) {
     if (!gMeridian) return;
     gMeridian->orientation = orientation < 0 ? 0 : orientation > 3 ? 3 : orientation;
-    // The 3D module's shadow pass ends here once it exists.
+    if (gGfx.finishShadows) gGfx.finishShadows();
     SetViewport(0, 0, 0, 0);
 }
 
