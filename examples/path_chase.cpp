@@ -5,7 +5,9 @@
 // each time the hunter reaches a cell and is drawn as dots; the wanderer walks
 // a fixed round, and the arrow keys move it instead once one is pressed. When
 // the hunter reaches the wanderer, the count of catches goes up and the
-// hunter starts again from its corner. Escape ends the program.
+// hunter starts again from its corner. The wanderer is a small 3D object, a
+// lit cube turning in its cell, drawn through the 3D view over the 2D map.
+// Escape ends the program.
 //
 // Started with "screenshot=FILE" it saves frame 150 to FILE (PNG) and ends,
 // printing each catch and the length of the last planned path.
@@ -13,12 +15,17 @@
 #include <cstring>
 
 #include "app/frame/frame.h"
+#include "engine/3d/objects3d.h"
+#include "engine/3d/view3d.h"
 #include "engine/gfx/meridian.h"
 #include "engine/gfx/sprites.h"
 #include "engine/input/input.h"
 #include "engine/path/find_path.h"
 #include "runtime/diag/debug.h"
 #include "runtime/diag/end_program.h"
+#include "runtime/files/file_channels.h"
+#include "runtime/files/filesystem.h"
+#include "runtime/platform/platform_info.h"
 
 namespace {
 
@@ -45,6 +52,30 @@ const char* const kGarden[] = {
 constexpr int32_t kW = 20, kH = 15, kCell = 32;
 // The wanderer's round: it walks from corner to corner of the garden.
 const int32_t kRound[][2] = {{18, 13}, {18, 7}, {12, 9}, {18, 1}, {9, 1}, {6, 13}};
+
+// A cube of side 0.44 as a text 3D object file: six squares, counter-clockwise
+// seen from outside, normals out.
+const char* const kCube[] = {
+    "DDDA 1.1",
+    "4  0 0  1 0  1 -1  0 -1",
+    "6",
+    "90 230 110  4  0 0  1 1  2 2  3 3",
+    "90 230 110  4  4 0  5 1  6 2  7 3",
+    "90 230 110  4  8 0  9 1  10 2  11 3",
+    "90 230 110  4  12 0  13 1  14 2  15 3",
+    "90 230 110  4  16 0  17 1  18 2  19 3",
+    "90 230 110  4  20 0  21 1  22 2  23 3",
+    "1",
+    "24",
+    "-.22 -.22 .22 0 0 1",   ".22 -.22 .22 0 0 1",   ".22 .22 .22 0 0 1",   "-.22 .22 .22 0 0 1",
+    ".22 -.22 -.22 0 0 -1",  "-.22 -.22 -.22 0 0 -1", "-.22 .22 -.22 0 0 -1", ".22 .22 -.22 0 0 -1",
+    ".22 -.22 .22 1 0 0",    ".22 -.22 -.22 1 0 0",   ".22 .22 -.22 1 0 0",   ".22 .22 .22 1 0 0",
+    "-.22 -.22 -.22 -1 0 0", "-.22 -.22 .22 -1 0 0",  "-.22 .22 .22 -1 0 0",  "-.22 .22 -.22 -1 0 0",
+    "-.22 .22 .22 0 1 0",    ".22 .22 .22 0 1 0",     ".22 .22 -.22 0 1 0",   "-.22 .22 -.22 0 1 0",
+    "-.22 -.22 -.22 0 -1 0", ".22 -.22 -.22 0 -1 0",  ".22 -.22 .22 0 -1 0",  "-.22 -.22 .22 0 -1 0",
+};
+RtString file_Str, key_Str;
+bool haveCube = false;
 
 RtArray<double> garden;
 RtArray<int32_t> path;
@@ -121,6 +152,25 @@ void DrawPlan() {
         DrawRect(At(path, i, 0) * kCell + 13, At(path, i, 1) * kCell + 13, 6, 6, 0x40E0FF);
 }
 
+// The wanderer: the cube turning over its cell. The cell's centre is carried
+// into the scene along the ray through it, onto the plane z = 0.
+void DrawWanderer() {
+    Make3D(1, 100, 50);
+    Camera(0, 0, 10, 0, 0, 0);
+    Light(0, 0xF0F0F0, 0, 0, 0, -0.4, -0.8, -1, 180);
+    CameraLight(1, 0x606060);
+    const double sx = wandererX * kCell + kCell / 2.0, sy = wandererY * kCell + kCell / 2.0;
+    double nx = 0, ny = 0, nz = 0, fx = 0, fy = 0, fz = 0;
+    ScreenToWorld(sx, sy, 0, &nx, &ny, &nz);
+    ScreenToWorld(sx, sy, 1, &fx, &fy, &fz);
+    const double t = nz / (nz - fz);
+    Movement(nx + (fx - nx) * t, ny + (fy - ny) * t, 0);
+    Rotation(frame * 2.0, 0, 1, 0);
+    Rotation(30, 1, 0, 0);
+    DrawObject(1, 0, -1);
+    Make2D();
+}
+
 void DrawCreature(int32_t cellX, int32_t cellY, int32_t body, int32_t eyes) {
     const int32_t x = cellX * kCell, y = cellY * kCell;
     DrawRect(x + 6, y + 6, 20, 20, body);
@@ -142,13 +192,23 @@ int32_t ProgramMain() {
     const RtString commandLine = CommandLine();
     const char* shot = strstr(commandLine.c_str(), "screenshot=");
     BuildGarden();
+    key_Str = "TEMP";
+    file_Str = PlatformInfo(key_Str) + "path_chase_cube.ddd";
+    OpenFile(1, file_Str, 0);
+    for (const char* line : kCube) WriteLine(1, RtString(line));
+    CloseFile(1);
+    haveCube = LoadObject(1, file_Str);
+    KillFile(file_Str);
     for (frame = 0;; ++frame) {
         if (frame % 20 == 10) MoveWanderer();
         if (frame % 12 == 0) MoveHunter();
         ClearScreen(0);
         DrawGarden();
         DrawPlan();
-        DrawCreature(wandererX, wandererY, 0x50F070, 0x103010);
+        if (haveCube)
+            DrawWanderer();
+        else
+            DrawCreature(wandererX, wandererY, 0x50F070, 0x103010);
         DrawCreature(hunterX, hunterY, 0x3030E0, 0xFFFFFF);
         for (int32_t i = 0; i < catches; ++i) DrawRect(8 + i * 14, 4, 10, 10, 0x3030E0);
         if (shot && frame == 150) {

@@ -1,7 +1,7 @@
-// path_chase_test.cpp - the path-finding example: the hunter's planned way on
-// its screen at frame 150 matches the golden picture, and it reports no catch
-// yet and the planned path's length. Runs without a display (SDL's offscreen
-// driver).
+// path_chase_test.cpp - the path-finding example: the hunter's planned way and
+// the wanderer's turning 3D cube on its screen at frame 150 match the golden
+// picture, and it reports no catch yet and the planned path's length. Runs
+// without a display (SDL's offscreen driver).
 #include <gtest/gtest.h>
 
 #include "screens.h"
