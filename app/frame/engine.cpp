@@ -18,6 +18,7 @@
 
 #include "app/frame/frame.h"
 #include "engine/3d/objects3d.h"
+#include "engine/audio/music.h"
 #include "engine/audio/sound.h"
 #include "engine/gfx/meridian.h"
 #include "engine/input/input.h"
@@ -132,6 +133,7 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
         SoundCreate();                             // step 28
         StartSound(gMeridian->window);
         BindSoundWindow(gMeridian->window);
+        GfxSetMusicService(ServiceMusic);          // looping music, served by the frame's waits
     }
     LogText("Init Finalized\n");                   // step 29
     return 0;
@@ -154,7 +156,8 @@ void EngineShutdown() {
     NetMessagesShutdown();                         // step 6
     for (int i = 0; i < 16; ++i) SockShutdown();   // step 7: however often it was started
     ShutdownInput();                               // step 8
-    ShutdownSound();                               // step 9
+    ShutdownMusic();                               // step 9: music, then the sound slots
+    ShutdownSound();
     Objects3DShutdown();                           // step 10: the 3D objects,
     GfxShutdown();                                 // steps 10 and 12
     DataPacksShutdown();                           // step 11

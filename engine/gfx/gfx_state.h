@@ -18,6 +18,7 @@ struct GfxState {
     int32_t activationRequest;
     GfxFrameHooks hooks;
     GfxInputHooks input;
+    void (*serviceMusic)();
 };
 extern GfxState gGfx;
 

@@ -77,6 +77,10 @@ struct GfxInputHooks {
     void (*pushChar)(int32_t code);  // a typed character for the input queue
 };
 void GfxSetInputHooks(const GfxInputHooks& hooks);
+// The music service (restarting looping music when due), registered by the
+// frame once sound exists; ShowScreen, the idle step and the key wait run it.
+void GfxSetMusicService(void (*service)());
+void GfxServiceMusic();
 
 // ---- window and display (window_context.cpp) ---------------------------------------
 // Starts the display connection; false when no display (not even an offscreen one) exists.

@@ -91,6 +91,12 @@ void RequestActivation() { gGfx.activationRequest = 1; }
 
 void GfxSetInputHooks(const GfxInputHooks& hooks) { gGfx.input = hooks; }
 
+void GfxSetMusicService(void (*service)()) { gGfx.serviceMusic = service; }
+
+void GfxServiceMusic() {
+    if (gGfx.serviceMusic) gGfx.serviceMusic();
+}
+
 void ResetShowTimes(double now) { gGfx.previousShowTime = gGfx.currentShowTime = now; }
 
 void GfxHandleEvent(const HostEvent& e) {
@@ -118,6 +124,7 @@ void ShowScreen() {
         GfxEndProgram();
         return;
     }
+    GfxServiceMusic();                                               // 7
     GfxProgramFunction callback = GfxMessageCallback();              // 8
     PumpMessages(callback);                                          // 9
     if (PresentFrame(callback) == 0) GfxEndProgram();
@@ -180,6 +187,7 @@ void IdleStep() {
     if (gGfx.input.idleBegin) gGfx.input.idleBegin();                // 1
     else KeySnapshot(start);
     for (int round = 0; round < 15; ++round) {                       // 2
+        GfxServiceMusic();
         PumpMessages(GfxMessageCallback());
         if (Paused()) break;
         bool changed = false;
@@ -198,6 +206,7 @@ void IdleStep() {
     bool waited = false;                                             // 3
     while (Paused()) {
         waited = true;
+        GfxServiceMusic();
         PumpMessages(GfxMessageCallback());
         HostSleepMs(500);
     }
