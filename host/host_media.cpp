@@ -8,6 +8,10 @@
 // SDL when the user names an SDL driver (SDL_AUDIODRIVER, e.g. the disk
 // driver); when none opens, the sound is dropped and time runs on a clock.
 //
+// A looping movie is looped by the player itself: a seek resets the picture
+// chain, and a picture dropped by that reset can leave the drawing call
+// waiting for it for good; the player's own loop goes on without a reset.
+//
 // A movie is drawn into a texture of the destination's size and copied into
 // the window's back buffer at the destination, since the player always fills
 // the whole framebuffer it draws to. Everything the player changes in the
@@ -173,6 +177,10 @@ HostMedia HostMediaOpen(const char* path, bool video) {
     SetOption(m->mpv, "ytdl", "no");
     SetOption(m->mpv, "input-default-bindings", "no");
     SetOption(m->mpv, "osc", "no");
+    SetOption(m->mpv, "load-stats-overlay", "no");
+    SetOption(m->mpv, "load-osd-console", "no");
+    SetOption(m->mpv, "load-auto-profiles", "no");
+    SetOption(m->mpv, "gpu-hwdec-interop", "no");  // no probing of hardware decoders' libraries
     SetOption(m->mpv, "hwdec", "no");
     SetOption(m->mpv, "idle", "yes");
     SetOption(m->mpv, "keep-open", "yes");
@@ -236,6 +244,11 @@ void HostMediaSeekStart(HostMedia m) {
     if (mpv_command(m->mpv, seek) >= 0) m->seekStarted = HostMediaNowMs();
 }
 
+void HostMediaSetLooping(HostMedia m, bool looping) {
+    if (!m) return;
+    mpv_set_property_string(m->mpv, "loop-file", looping ? "inf" : "no");
+}
+
 double HostMediaLength(HostMedia m) { return m ? m->length : 0; }
 
 double HostMediaPosition(HostMedia m) {
@@ -289,6 +302,10 @@ void HostMediaSetDestination(HostMedia m, int32_t x, int32_t y, int32_t width, i
 
 bool HostMediaFrameWaiting(HostMedia m) {
     if (!m || !m->render) return false;
+    // While a seek resets the picture chain, drawing could wait for a picture
+    // the chain has dropped: nothing is drawn until the seek is done.
+    Drain(m);
+    if (m->seekStarted >= 0) return false;
     if (m->updated.exchange(false) && (mpv_render_context_update(m->render) & MPV_RENDER_UPDATE_FRAME))
         m->frameWaiting = true;
     return m->frameWaiting;
@@ -316,9 +333,11 @@ void HostMediaDraw(HostMedia m, int32_t windowWidth, int32_t windowHeight) {
     if (m->destWidth > 0 && m->destHeight > 0 && EnsureTarget(m)) {
         mpv_opengl_fbo target{static_cast<int>(m->framebuffer), m->destWidth, m->destHeight, 0};
         int flip = 1;  // copied into the window's bottom-up rows as it is
+        int block = 0;  // the caller paces: it draws when a picture is due
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_OPENGL_FBO, &target},
             {MPV_RENDER_PARAM_FLIP_Y, &flip},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         mpv_render_context_render(m->render, params);

@@ -30,6 +30,8 @@ void HostMediaStop(HostMedia media);
 void HostMediaPause(HostMedia media);
 void HostMediaResume(HostMedia media);
 void HostMediaSeekStart(HostMedia media);
+// Plays the file again and again without a break (the end is then never reached).
+void HostMediaSetLooping(HostMedia media, bool looping);
 
 // Length in milliseconds (0 when unknown).
 double HostMediaLength(HostMedia media);

@@ -23,11 +23,18 @@ void MovieEmptyQueue() {
     }
 }
 
-// The user ended the movie: a typed character (taken) or a mouse button down.
-bool MovieInterrupted() { return TakeChar() || AnyMouseButton(); }
+// A mouse button is down, or was pressed since the last poll (a click
+// shorter than one pass of the loop still counts).
+bool ButtonDown() {
+    InputPollMice();
+    return gInput && (gInput->polledButtons & 7) != 0;
+}
+
+// The user ended the movie: a typed character (taken) or a mouse button.
+bool MovieInterrupted() { return TakeChar() || ButtonDown(); }
 
 void WaitButtonsUp() {
-    while (AnyMouseButton()) {
+    while (ButtonDown()) {
         PumpMessages(GfxMessageCallback());
         HostSleepMs(kMovieWaitMs);
     }
@@ -37,12 +44,17 @@ void WaitButtonsUp() {
 
 MovieRect MovieFit(int32_t movieWidth, int32_t movieHeight, int32_t windowWidth, int32_t windowHeight) {
     if (movieWidth <= 0 || movieHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return {0, 0, 0, 0};
-    double dx = static_cast<double>(windowWidth) / movieWidth;
-    double dy = static_cast<double>(windowHeight) / movieHeight;
-    double d = dx < dy ? dx : dy;
+    // d = min(W / w, H / h), the sides trunc(d * w) and trunc(d * h), in whole
+    // numbers: the side that limits is the window's exactly.
+    int64_t w = movieWidth, h = movieHeight, W = windowWidth, H = windowHeight;
     MovieRect r;
-    r.width = static_cast<int32_t>(d * movieWidth);
-    r.height = static_cast<int32_t>(d * movieHeight);
+    if (W * h <= H * w) {
+        r.width = windowWidth;
+        r.height = static_cast<int32_t>(W * h / w);
+    } else {
+        r.height = windowHeight;
+        r.width = static_cast<int32_t>(H * w / h);
+    }
     r.x = (windowWidth - r.width) / 2;
     r.y = (windowHeight - r.height) / 2;
     return r;
@@ -78,6 +90,7 @@ int32_t PlayMovie(const RtString& file, int32_t loop) {
     double end = HostMediaLength(movie);
     MovieEmptyQueue();
     WaitButtonsUp();
+    HostMediaSetLooping(movie, loop != 0);  // the player loops without a break
     if (HostMediaPlay(movie)) {
         for (;;) {
             double position = HostMediaPosition(movie);
@@ -91,7 +104,7 @@ int32_t PlayMovie(const RtString& file, int32_t loop) {
             } else {
                 HostSleepMs(kMovieWaitMs);
             }
-            if (position >= end) {
+            if (position >= end) {  // looping, should the player still stop at the end
                 HostMediaSeekStart(movie);
                 HostMediaPlay(movie);
             }
