@@ -196,6 +196,13 @@ HostMedia HostMediaOpen(const char* path, bool video) {
     SetOption(m->mpv, "ao-null-buffer", "0.02");
     SetOption(m->mpv, "vo", video ? "libmpv" : "null");
     if (!video) SetOption(m->mpv, "vid", "no");
+    // The plain drawing path: no dithering or extra passes a software renderer pays for.
+    SetOption(m->mpv, "dither-depth", "no");
+    SetOption(m->mpv, "deband", "no");
+    SetOption(m->mpv, "correct-downscaling", "no");
+    SetOption(m->mpv, "linear-downscaling", "no");
+    SetOption(m->mpv, "sigmoid-upscaling", "no");
+    SetOption(m->mpv, "hdr-compute-peak", "no");
     bool ok = mpv_initialize(m->mpv) >= 0 && (!video || CreateRender(m));
     if (ok) {
         const char* load[] = {"loadfile", path, nullptr};

@@ -80,6 +80,7 @@ void MovieDraw(HostMedia movie) {
 }
 
 void MovieClose(HostMedia movie) {
+    if (movie == gMusic.movie) gMusic.movie = nullptr;
     HostMediaStop(movie);
     HostMediaClose(movie);
 }
@@ -87,6 +88,7 @@ void MovieClose(HostMedia movie) {
 int32_t PlayMovie(const RtString& file, int32_t loop) {
     HostMedia movie = MovieOpen(file);
     if (!movie) return 3;
+    gMusic.movie = movie;  // closed by shutdown should the window's close end the program here
     double end = HostMediaLength(movie);
     MovieEmptyQueue();
     WaitButtonsUp();

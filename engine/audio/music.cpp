@@ -105,4 +105,7 @@ void MusicVolume(double volume) {
     HostMediaSetVolume(gMusic.player, static_cast<int32_t>(thousandths));
 }
 
-void ShutdownMusic() { StopMusic(); }
+void ShutdownMusic() {
+    StopMusic();
+    if (gMusic.movie) MovieClose(gMusic.movie);
+}

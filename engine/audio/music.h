@@ -23,6 +23,7 @@ struct MusicState {
     double pausedAt = 0;              // clock value when looping music was paused
     double volume = -1;               // last volume set; -1 none yet
     double (*clock)() = nullptr;      // milliseconds; null: the engine's timer
+    HostMedia movie = nullptr;        // the movie PlayMovie shows, while it does
 };
 extern MusicState gMusic;
 
@@ -39,7 +40,8 @@ void PauseMusic(int32_t flag);
 int32_t MusicPlaying();
 // 1 is the file's own level; a change is sent to the player as thousandths.
 void MusicVolume(double volume);
-// Shutdown: the player closed.
+// Shutdown: the music player closed, and a movie still showing (the program
+// ended from inside PlayMovie) closed while the window's context exists.
 void ShutdownMusic();
 // Replaces the clock the music service reads (null: the engine's timer).
 void MusicSetClock(double (*clock)());
