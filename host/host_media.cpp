@@ -189,6 +189,8 @@ HostMedia HostMediaOpen(const char* path, bool video) {
     SetOption(m->mpv, "audio-display", "no");
     SetOption(m->mpv, "volume-max", "100");
     SetOption(m->mpv, "ao", HostMediaAudioOutputs());
+    const char* sdl = std::getenv("SDL_AUDIODRIVER");
+    if (sdl && *sdl) SetOption(m->mpv, "audio-format", "s16");  // SDL's file driver writes 16-bit samples
     SetOption(m->mpv, "audio-fallback-to-null", "yes");
     // Short buffers: without them a file shorter than the buffers is "played"
     // the moment it is written into them, and a short loop ends at once.
@@ -275,7 +277,9 @@ void HostMediaSetVolume(HostMedia m, int32_t thousandths) {
     if (!m) return;
     if (thousandths < 0) thousandths = 0;
     if (thousandths > 1000) thousandths = 1000;
-    double percent = thousandths / 10.0;
+    // The player's volume scale is cubic in the amplitude; thousandths are a
+    // plain amplitude factor (500: half the amplitude, 6 dB down).
+    double percent = 100.0 * std::cbrt(thousandths / 1000.0);
     mpv_set_property(m->mpv, "volume", MPV_FORMAT_DOUBLE, &percent);
 }
 
@@ -283,7 +287,8 @@ int32_t HostMediaVolume(HostMedia m) {
     if (!m) return -1;
     double percent = 0;
     if (mpv_get_property(m->mpv, "volume", MPV_FORMAT_DOUBLE, &percent) < 0) return -1;
-    return static_cast<int32_t>(std::lround(percent * 10.0));
+    double amplitude = percent / 100.0;
+    return static_cast<int32_t>(std::lround(1000.0 * amplitude * amplitude * amplitude));
 }
 
 bool HostMediaSourceSize(HostMedia m, int32_t* width, int32_t* height) {

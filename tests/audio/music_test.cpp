@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "audio_support.h"
@@ -197,6 +198,42 @@ TEST_F(Music, ANameNotOnDiskIsPlayedFromTheMediaPack) {
     EXPECT_NE(gDataPacks.media.extractedFile[0], '\0');  // played from a temporary file
     PlayMusic(Rt("Media/other.wav"), 0);
     EXPECT_EQ(gError.lastErrorCode, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The peak of the sound the player really sends, caught by SDL's file driver.
+double CapturedLevel(const std::string& tone, const std::string& raw, int32_t thousandths) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    HostMedia m = HostMediaOpen(tone.c_str(), false);
+    EXPECT_NE(m, nullptr);
+    HostMediaSetVolume(m, thousandths);
+    HostMediaPlay(m);
+    ztx_test::WaitFor([&] { return HostMediaPosition(m) >= HostMediaLength(m); }, 10);
+    HostMediaClose(m);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+    int16_t peak = 0;
+    for (int16_t v : ReadSamples(raw)) peak = v > peak ? v : peak;
+    EXPECT_GT(peak, 0) << "nothing was played";
+    return peak;
+}
+
+TEST(MusicOutput, HalfVolumeHalvesTheAmplitudeOfWhatIsPlayed) {
+    TempDir tmp;
+    std::string tone = tmp / "tone.wav";
+    Sox({"-n", "-r", "44100", "-c", "2", tone, "synth", "0.5", "sine", "440", "vol", "0.5"});
+    double full = CapturedLevel(tone, tmp / "full.raw", 1000);
+    double half = CapturedLevel(tone, tmp / "half.raw", 500);
+    ASSERT_GT(full, 0);
+    ASSERT_GT(half, 0);
+    EXPECT_NEAR(full, 16384, 300);  // the file's own level: half of full scale
+    EXPECT_NEAR(half / full, 0.5, 0.02);
 }
 
 }  // namespace
