@@ -7,8 +7,8 @@
 // pointed at the executable, the first cleared and presented frame, the 2D
 // state, the pointer, the declared library functions, the sound system (silent
 // and quick without a sound device); at the end, the program's quit function,
-// the file channels closed, networking stopped, input shut down, the sound
-// slots released, the renderer destroyed and the packs released.
+// the file channels closed, networking stopped, input shut down, the music
+// closed and the sound slots released, the renderer destroyed and the packs released.
 //
 // A program built without the window (kProgramUsesWindow false: it never
 // draws, reads input or plays sound) skips every window step and never loads

@@ -100,6 +100,7 @@ int32_t PlayMovie(const RtString& file, int32_t loop) {
             if (MovieInterrupted()) break;
             ServiceMusic();
             PumpMessages(GfxMessageCallback());
+            if (gMusic.movie != movie) return 0;  // the program's end closed it
             if (HostMediaFrameWaiting(movie)) {
                 MovieDraw(movie);
                 HostSwapBuffers(gMeridian->window);
