@@ -4,6 +4,9 @@
 // and files that are missing or cannot be played.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -205,22 +208,36 @@ TEST_F(Music, ANameNotOnDiskIsPlayedFromTheMediaPack) {
 namespace {
 
 // The peak of the sound the player really sends, caught by SDL's file driver.
-double CapturedLevel(const std::string& tone, const std::string& raw, int32_t thousandths) {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "5", 1);
-    HostMedia m = HostMediaOpen(tone.c_str(), false);
-    EXPECT_NE(m, nullptr);
-    HostMediaSetVolume(m, thousandths);
-    HostMediaPlay(m);
-    ztx_test::WaitFor([&] { return HostMediaPosition(m) >= HostMediaLength(m); }, 10);
-    HostMediaClose(m);
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-    unsetenv("SDL_DISKAUDIODELAY");
-    int16_t peak = 0;
-    for (int16_t v : ReadSamples(raw)) peak = v > peak ? v : peak;
-    EXPECT_GT(peak, 0) << "nothing was played";
+// The player opens SDL's sound on a thread of its own, whose data SDL keeps
+// until the process ends: the capture runs in a child process that ends
+// without the exit-time checks (-1 when it fails).
+int32_t CapturedPeak(const std::string& tone, const std::string& raw, int32_t thousandths) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "5", 1);
+        HostMedia m = HostMediaOpen(tone.c_str(), false);
+        int32_t peak = -1;
+        if (m) {
+            HostMediaSetVolume(m, thousandths);
+            HostMediaPlay(m);
+            ztx_test::WaitFor([&] { return HostMediaPosition(m) >= HostMediaLength(m); }, 10);
+            HostMediaClose(m);
+            peak = 0;
+            for (int16_t v : ReadSamples(raw)) peak = v > peak ? v : peak;
+        }
+        ssize_t n = write(fds[1], &peak, sizeof peak);
+        _exit(n == sizeof peak ? 0 : 1);
+    }
+    close(fds[1]);
+    int32_t peak = -1;
+    if (read(fds[0], &peak, sizeof peak) != sizeof peak) peak = -1;
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
     return peak;
 }
 
@@ -228,12 +245,12 @@ TEST(MusicOutput, HalfVolumeHalvesTheAmplitudeOfWhatIsPlayed) {
     TempDir tmp;
     std::string tone = tmp / "tone.wav";
     Sox({"-n", "-r", "44100", "-c", "2", tone, "synth", "0.5", "sine", "440", "vol", "0.5"});
-    double full = CapturedLevel(tone, tmp / "full.raw", 1000);
-    double half = CapturedLevel(tone, tmp / "half.raw", 500);
-    ASSERT_GT(full, 0);
-    ASSERT_GT(half, 0);
+    int32_t full = CapturedPeak(tone, tmp / "full.raw", 1000);
+    int32_t half = CapturedPeak(tone, tmp / "half.raw", 500);
+    ASSERT_GT(full, 0) << "nothing was played";
+    ASSERT_GT(half, 0) << "nothing was played";
     EXPECT_NEAR(full, 16384, 300);  // the file's own level: half of full scale
-    EXPECT_NEAR(half / full, 0.5, 0.02);
+    EXPECT_NEAR(double(half) / full, 0.5, 0.02);
 }
 
 }  // namespace
