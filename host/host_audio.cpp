@@ -6,8 +6,9 @@
 // end the search. The file and null drivers are left to an explicit choice;
 // the drivers that go to the sound hardware (ALSA, sndio, OSS) are tried only
 // where the machine has sound cards (/dev/snd), since the ALSA library, which
-// they end up in, prints its failures to standard error itself. Sound servers
-// (PipeWire, PulseAudio) are always tried. SDL's
+// they end up in, prints its failures to standard error itself. PulseAudio is
+// always tried; PipeWire only where its server's socket is there (its library,
+// installed without the server, prints its missing configuration). SDL's
 // own notices about audio are turned off: the engine's start-up prints nothing.
 #include "host/host_audio.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -58,6 +60,16 @@ bool HostAudioTry(const char* driver) {
     return false;
 }
 
+// A PipeWire server to talk to: a remote named, or the socket in the runtime folder.
+bool PipeWireServer() {
+    const char* remote = std::getenv("PIPEWIRE_REMOTE");
+    if (remote && *remote) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    std::string socket = std::string(runtime) + "/pipewire-0";
+    return access(socket.c_str(), F_OK) == 0;
+}
+
 bool HostAudioChooseDriver() {
     const char* chosen = std::getenv("SDL_AUDIODRIVER");
     if (chosen && *chosen) return HostAudioTry(nullptr);  // SDL reads the choice itself
@@ -68,6 +80,7 @@ bool HostAudioChooseDriver() {
         bool hardware = std::strcmp(name, "alsa") == 0 || std::strcmp(name, "sndio") == 0 ||
                         std::strcmp(name, "dsp") == 0;
         if (hardware && !cards) continue;
+        if (std::strcmp(name, "pipewire") == 0 && !PipeWireServer()) continue;
         if (HostAudioTry(name)) return true;
     }
     return false;

@@ -15,7 +15,7 @@ mapfile -t files < <(find host runtime engine app -type f \
 awk '
 BEGIN {
   # Headers of the operating system, its C library extensions and SDL.
-  os = "^((unistd|fcntl|dirent|spawn|termios|strings|pthread|dlfcn|poll|pwd|grp|sched|semaphore|glob|fnmatch|libgen|syslog|netdb|ifaddrs|execinfo|malloc|alloca|time|errno|signal)[.]h$|(sys|arpa|netinet|net|linux|asm|bits|X11|wayland|alsa|pulse|SDL2?|xcb|EGL|GLFW)/|SDL)"
+  os = "^((unistd|fcntl|dirent|spawn|termios|strings|pthread|dlfcn|poll|pwd|grp|sched|semaphore|glob|fnmatch|libgen|syslog|netdb|ifaddrs|execinfo|malloc|alloca|time|errno|signal)[.]h$|(sys|arpa|netinet|net|linux|asm|bits|X11|wayland|alsa|pulse|SDL2?|xcb|EGL|GLFW|mpv)/|SDL)"
   gl = "^(GL|GLES[23]?|KHR)/"
   failures = 0
 }

@@ -3,7 +3,8 @@
 # Debian package is missing):
 #   tools/install-deps.sh --run   what building and running the programs need:
 #                                 a C++ compiler, CMake and the libraries
-#                                 (LZO, libpng, libjpeg, zlib, SDL2, OpenGL)
+#                                 (LZO, libpng, libjpeg, zlib, SDL2, OpenGL,
+#                                 libmpv for music and movies)
 #   tools/install-deps.sh         everything the tests and benchmarks need too:
 #                                 GoogleTest, OpenSSL, xmllint, Perl's ISAAC,
 #                                 ImageMagick (the image tests' oracle),
@@ -15,16 +16,17 @@
 #                                 benchmark's reference), and the Boost Graph
 #                                 Library (the path benchmark's reference), sox (makes the
 #                                 sound tests' WAV files and decodes them as their oracle), GLM
-#                                 (the 3D tests' independent matrices)
+#                                 (the 3D tests' independent matrices), ffmpeg (makes the
+#                                 movies of the movie tests and the movie example)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 run_packages=(build-essential cmake pkg-config liblzo2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
-              libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri)
+              libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri libmpv-dev)
 test_packages=(libgtest-dev libgmock-dev libssl-dev libxml2-utils libmath-random-isaac-perl
                imagemagick nodejs npm xvfb xdotool libx11-6 python3 time
                clang libclang-rt-14-dev nginx-light curl iproute2
-               libboost-graph-dev sox libglm-dev)
+               libboost-graph-dev sox libglm-dev ffmpeg)
 
 case "${1:-}" in
   --run) packages=("${run_packages[@]}"); with_npm=0 ;;

@@ -8,8 +8,8 @@
 // state, the fonts, the pointer, the declared library functions, the sound
 // system (silent and quick without a sound device); at the end, the program's
 // quit function, the file channels closed, networking stopped, input shut
-// down, the sound slots released, the renderer destroyed and the packs
-// released.
+// down, the music closed and the sound slots released, the renderer destroyed
+// and the packs released.
 //
 // A program built without the window (kProgramUsesWindow false: it never
 // draws, reads input or plays sound) skips every window step and never loads
@@ -20,6 +20,7 @@
 #include "app/frame/frame.h"
 #include "engine/3d/objects3d.h"
 #include "engine/3d/view3d.h"
+#include "engine/audio/music.h"
 #include "engine/audio/sound.h"
 #include "engine/gfx/fonts.h"
 #include "engine/gfx/meridian.h"
@@ -141,6 +142,7 @@ int32_t EngineStartup(void* instance, int32_t showCommand, const char* title) {
         SoundCreate();                             // step 28
         StartSound(gMeridian->window);
         BindSoundWindow(gMeridian->window);
+        GfxSetMusicService(ServiceMusic);          // looping music, served by the frame's waits
     }
     LogText("Init Finalized\n");                   // step 29
     return 0;
@@ -163,7 +165,8 @@ void EngineShutdown() {
     NetMessagesShutdown();                         // step 6
     for (int i = 0; i < 16; ++i) SockShutdown();   // step 7: however often it was started
     ShutdownInput();                               // step 8
-    ShutdownSound();                               // step 9
+    ShutdownMusic();                               // step 9: music, then the sound slots
+    ShutdownSound();
     Objects3DShutdown();                           // step 10: the 3D objects and state,
     View3DShutdown();
     GfxShutdown();                                 // steps 10 and 12

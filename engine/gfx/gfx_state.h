@@ -19,6 +19,7 @@ struct GfxState {
     GfxFrameHooks hooks;
     GfxInputHooks input;
     void (*finishShadows)();     // the 3D module's shadow pass, ended before the frame or the view changes
+    void (*serviceMusic)();
 };
 extern GfxState gGfx;
 

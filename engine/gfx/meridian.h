@@ -80,6 +80,10 @@ void GfxSetInputHooks(const GfxInputHooks& hooks);
 // The 3D module's end of its shadow pass: ShowScreen, SetViewport and
 // SetOrientation call it first (null: none).
 void GfxSetShadowFinish(void (*finish)());
+// The music service (restarting looping music when due), registered by the
+// frame once sound exists; ShowScreen, the idle step and the key wait run it.
+void GfxSetMusicService(void (*service)());
+void GfxServiceMusic();
 
 // ---- window and display (window_context.cpp) ---------------------------------------
 // Starts the display connection; false when no display (not even an offscreen one) exists.

@@ -94,6 +94,11 @@ void RequestActivation() { gGfx.activationRequest = 1; }
 void GfxSetInputHooks(const GfxInputHooks& hooks) { gGfx.input = hooks; }
 
 void GfxSetShadowFinish(void (*finish)()) { gGfx.finishShadows = finish; }
+void GfxSetMusicService(void (*service)()) { gGfx.serviceMusic = service; }
+
+void GfxServiceMusic() {
+    if (gGfx.serviceMusic) gGfx.serviceMusic();
+}
 
 void ResetShowTimes(double now) { gGfx.previousShowTime = gGfx.currentShowTime = now; }
 
@@ -123,6 +128,7 @@ void ShowScreen() {
         return;
     }
     if (gGfx.finishShadows) gGfx.finishShadows();                    // 6
+    GfxServiceMusic();                                               // 7
     GfxProgramFunction callback = GfxMessageCallback();              // 8
     PumpMessages(callback);                                          // 9
     if (PresentFrame(callback) == 0) GfxEndProgram();
@@ -186,6 +192,7 @@ void IdleStep() {
     if (gGfx.input.idleBegin) gGfx.input.idleBegin();                // 1
     else KeySnapshot(start);
     for (int round = 0; round < 15; ++round) {                       // 2
+        GfxServiceMusic();
         PumpMessages(GfxMessageCallback());
         if (Paused()) break;
         bool changed = false;
@@ -204,6 +211,7 @@ void IdleStep() {
     bool waited = false;                                             // 3
     while (Paused()) {
         waited = true;
+        GfxServiceMusic();
         PumpMessages(GfxMessageCallback());
         HostSleepMs(500);
     }

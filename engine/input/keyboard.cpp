@@ -84,8 +84,8 @@ RtString InKey() {
 void KeyWait() {
     if (!gInput) return;
     EmptyQueue();
-    // Music is serviced here too once the music player exists.
     while (!TakeChar()) {
+        GfxServiceMusic();
         PumpMessages(GfxMessageCallback());
         IdleStep();
     }
