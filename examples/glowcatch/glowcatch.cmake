@@ -16,7 +16,7 @@ endif()
 
 set(media ${CMAKE_BINARY_DIR}/glowcatch_media/Media)
 set(art orb.png rock.png cart.png heart.png spark.png sky.png glowfont.png)
-set(sounds start.wav catch.wav hit.wav over.wav)
+set(sounds start.wav catch.wav hit.wav over.wav tune.wav)
 list(TRANSFORM art PREPEND ${media}/ OUTPUT_VARIABLE art_files)
 list(TRANSFORM sounds PREPEND ${media}/ OUTPUT_VARIABLE sound_files)
 add_custom_command(OUTPUT ${art_files}

@@ -5,7 +5,7 @@
 //
 // Controls: Left/Right arrows or the first controller's stick (or hat) steer;
 // Space, Return or the controller's first button start a round; Escape ends
-// the program. Losing the window's focus pauses the game.
+// the program. Losing the window's focus pauses the game and its music.
 //
 // Media (sprites, font, sounds) are read by name: from the Media folder beside
 // the program or, in the one-file build, from the data pack appended to it.
@@ -28,6 +28,7 @@
 //   bench=N        runs N frames of the busiest scene unpaced and prints the
 //                  frame times; bench=empty measures an empty frame instead
 //   end=T          ends the program at tick T, as Escape would
+//   nomusic        leaves the music out (the effects alone reach the sound device)
 //   trace          prints the game's events (spawn, start, catch, hit, over) by tick
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,7 @@
 #include <cstring>
 
 #include "app/frame/frame.h"
+#include "engine/audio/music.h"
 #include "engine/audio/sound.h"
 #include "engine/gfx/fonts.h"
 #include "engine/gfx/meridian.h"
@@ -266,6 +268,9 @@ void LoadMedia() {
     LoadSound(RtString("Media/catch.wav"), kSoundCatch, 4);
     LoadSound(RtString("Media/hit.wav"), kSoundHit, 2);
     LoadSound(RtString("Media/over.wav"), kSoundOver, 1);
+    if (Flag("nomusic")) return;
+    PlayMusic(RtString("Media/tune.wav"), 1);  // looped by ShowScreen from now on
+    if (gOpt.trace) printf("music playing=%d\n", MusicPlaying());
 }
 
 // ---- text --------------------------------------------------------------------------------
@@ -543,10 +548,14 @@ void Bench() {
 
 void OnPause() {
     StopAllSounds();
+    PauseMusic(1);
     Trace("pause");
 }
 
-void OnResume() { Trace("resume"); }
+void OnResume() {
+    PauseMusic(0);
+    Trace("resume");
+}
 
 }  // namespace
 

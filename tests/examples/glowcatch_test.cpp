@@ -190,7 +190,9 @@ TEST_F(Glowcatch, KeyboardPlayThroughMatchesTheGoldensSoundsRightAndEndsOnEscape
     const char* display = getenv("ZTX_TEST_DISPLAY");
     ASSERT_TRUE(display && *display) << "run through tools/test.sh, which starts Xvfb for these tests";
     const std::string raw = tmp / "sound.raw";
-    Background game(exe, {kSeed, "trace", Holds(), Shots()}, dir.path,
+    // The music player writes to the same capture file as the effects would:
+    // the effects are listened to alone.
+    Background game(exe, {kSeed, "trace", "nomusic", Holds(), Shots()}, dir.path,
                     {"TMPDIR=" + tmp.path, std::string("DISPLAY=") + display, "SDL_VIDEODRIVER=",
                      "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw},
                     tmp / "out.txt");
@@ -283,6 +285,7 @@ TEST_F(Glowcatch, ReplayedControllerPlaysTheSameGameWithoutADisplay) {
                                 {"TMPDIR=" + tmp.path, "DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"}, 120);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(Events(r.out), kEvents) << r.out;
+    EXPECT_NE(r.out.find("music playing=1\n"), std::string::npos) << r.out;  // the looping tune started
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     ExpectShotsMatchTheGoldens(dir.path);
 }
