@@ -245,7 +245,7 @@ TEST_F(Glowcatch, KeyboardPlayThroughMatchesTheGoldensSoundsRightAndEndsOnEscape
 TEST_F(Glowcatch, LosingTheFocusPausesTheWorld) {
     const char* display = getenv("ZTX_TEST_DISPLAY");
     ASSERT_TRUE(display && *display) << "run through tools/test.sh, which starts Xvfb for these tests";
-    Background game(exe, {kSeed, "trace"}, dir.path,
+    Background game(exe, {kSeed, "trace", "nomusic"}, dir.path,
                     {"TMPDIR=" + tmp.path, std::string("DISPLAY=") + display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"},
                     tmp / "out.txt");
     auto X = [&](std::vector<std::string> args) {
@@ -281,13 +281,27 @@ TEST_F(Glowcatch, LosingTheFocusPausesTheWorld) {
 }
 
 TEST_F(Glowcatch, ReplayedControllerPlaysTheSameGameWithoutADisplay) {
-    RunResult r = ztx_test::Run({exe, kSeed, "trace", PadScript(), Shots(), "end=420"}, dir.path,
+    RunResult r = ztx_test::Run({exe, kSeed, "trace", "nomusic", PadScript(), Shots(), "end=420"}, dir.path,
                                 {"TMPDIR=" + tmp.path, "DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"}, 120);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(Events(r.out), kEvents) << r.out;
-    EXPECT_NE(r.out.find("music playing=1\n"), std::string::npos) << r.out;  // the looping tune started
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     ExpectShotsMatchTheGoldens(dir.path);
+}
+
+// The tune from the pack starts (as looping music) and the game still ends
+// normally. SDL
+// keeps data of the music player's sound thread until the process ends, so
+// this run alone is not checked for leaks (the other runs leave the music out
+// and are).
+TEST_F(Glowcatch, MusicPlaysFromThePack) {
+    RunResult r = ztx_test::Run({exe, kSeed, "trace", "end=90"}, dir.path,
+                                {"TMPDIR=" + tmp.path, "DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
+                                 "ASAN_OPTIONS=detect_leaks=0"},
+                                120);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("music playing=1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
 }
 
 TEST_F(Glowcatch, DebuggerStopsWhereTheScoreIsAddedAndShowsIt) {
@@ -295,7 +309,7 @@ TEST_F(Glowcatch, DebuggerStopsWhereTheScoreIsAddedAndShowsIt) {
     const std::string commands = session / "commands.txt";
     // Line 40 is the first line of the routine that adds a caught orb's points.
     ztx_test::WriteFile(commands, "break 40\ncontinue\nprint score\nprint tick\ncontinue\nprint score\nwhere\nquit\n");
-    RunResult r = ztx_test::Run({BuiltProgram("ztxdbg"), "--script", commands, exe, kSeed, PadScript()}, dir.path,
+    RunResult r = ztx_test::Run({BuiltProgram("ztxdbg"), "--script", commands, exe, kSeed, "nomusic", PadScript()}, dir.path,
                                 {"TMPDIR=" + tmp.path, "DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"}, 120);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const std::string stop = "stopped at line 40 (file 0) in CatchOrb: score := score + 10\n";
