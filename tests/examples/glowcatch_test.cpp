@@ -290,10 +290,9 @@ TEST_F(Glowcatch, ReplayedControllerPlaysTheSameGameWithoutADisplay) {
 }
 
 // The tune from the pack starts (as looping music) and the game still ends
-// normally. SDL
-// keeps data of the music player's sound thread until the process ends, so
-// this run alone is not checked for leaks (the other runs leave the music out
-// and are).
+// normally. SDL keeps data of the music player's sound thread until the
+// process ends, so this run alone is not checked for leaks (the other runs
+// leave the music out and are).
 TEST_F(Glowcatch, MusicPlaysFromThePack) {
     RunResult r = ztx_test::Run({exe, kSeed, "trace", "end=90"}, dir.path,
                                 {"TMPDIR=" + tmp.path, "DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
