@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "background_program.h"
-#include "screens.h"
+#include "golden_pictures.h"
 #include "test_util.h"
 
 using ztx_test::Background;
@@ -31,8 +31,8 @@ using ztx_test::BuiltProgram;
 using ztx_test::ReadFile;
 using ztx_test::RunResult;
 using ztx_test::TempDir;
-using ztx_examples_test::kPixelsOffAllowed;
-using ztx_examples_test::PixelsOff;
+using ztx_test::kPixelsOffAllowed;
+using ztx_test::PixelsOff;
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "engine/gfx/image_files.h"
 #include "gfx_fixture.h"
+#include "golden_pictures.h"
 #include "test_util.h"
 
 using ztx_test::Rt;
@@ -25,20 +26,9 @@ TEST(SpriteExamples, ScreenshotsMatchTheGoldenPicturesWithinASmallTolerance) {
         ztx_test::RunResult r = ztx_test::Run({ztx_test::BuiltProgram(std::string("example_") + name), "screenshot=" + shot},
                                               tmp.path, {"DISPLAY=" + display, "TMPDIR=" + tmp.path});
         ASSERT_EQ(r.status, 0) << name << ": " << r.err;
-        PixelBuffer got, want;
-        ASSERT_TRUE(ReadPng(got, Rt(shot), -1)) << name;
-        ASSERT_TRUE(ReadPng(want, Rt(std::string(ZTX_SOURCE_DIR) + "/examples/" + name + ".png"), -1)) << name;
-        ASSERT_EQ(got.width, want.width) << name;
-        ASSERT_EQ(got.height, want.height) << name;
-        int64_t off = 0;
-        const int64_t n = static_cast<int64_t>(got.width) * got.height;
-        for (int64_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(got.data[i * 4 + c] - want.data[i * 4 + c]) > 8) {
-                    ++off;
-                    break;
-                }
-        EXPECT_LE(off, n / 500) << name << ": " << off << " pixels differ by more than 8";
+        const int64_t off = ztx_test::PixelsOff(shot, std::string(ZTX_SOURCE_DIR) + "/examples/" + name + ".png");
+        ASSERT_GE(off, 0) << name << ": the screenshot or the golden picture is unreadable, or their sizes differ";
+        EXPECT_LE(off, ztx_test::kPixelsOffAllowed) << name << ": " << off << " pixels differ by more than 8";
     }
 }
 

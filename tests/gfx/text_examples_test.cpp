@@ -9,6 +9,7 @@
 
 #include "engine/gfx/image_files.h"
 #include "gfx_fixture.h"
+#include "golden_pictures.h"
 #include "test_util.h"
 
 using ztx_test::Rt;
@@ -40,19 +41,9 @@ TEST(TextExamples, ScreenshotsMatchTheGoldenPicturesWithinASmallTolerance) {
         ztx_test::TempDir tmp;
         Shot got;
         RunForShot(std::string("example_") + name, tmp, &got, nullptr);
-        PixelBuffer want;
-        ASSERT_TRUE(ReadPng(want, Rt(std::string(ZTX_SOURCE_DIR) + "/examples/" + name + ".png"), -1)) << name;
-        ASSERT_EQ(got.image.width, want.width) << name;
-        ASSERT_EQ(got.image.height, want.height) << name;
-        int64_t off = 0;
-        const int64_t n = static_cast<int64_t>(want.width) * want.height;
-        for (int64_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(got.image.data[i * 4 + c] - want.data[i * 4 + c]) > 8) {
-                    ++off;
-                    break;
-                }
-        EXPECT_LE(off, n / 500) << name << ": " << off << " pixels differ by more than 8";
+        const int64_t off = ztx_test::PixelsOff(tmp / "shot.png", std::string(ZTX_SOURCE_DIR) + "/examples/" + name + ".png");
+        ASSERT_GE(off, 0) << name << ": the screenshot or the golden picture is unreadable, or their sizes differ";
+        EXPECT_LE(off, ztx_test::kPixelsOffAllowed) << name << ": " << off << " pixels differ by more than 8";
     }
 }
 

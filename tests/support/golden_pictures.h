@@ -1,4 +1,4 @@
-// screens.h - comparing an example's screenshot with its golden picture.
+// golden_pictures.h - comparing a program's screenshot with its golden picture.
 //
 // The tolerance absorbs rounding differences between rasteriser builds; a
 // sprite drawn in the wrong place or a wrong colour changes far more pixels.
@@ -11,7 +11,7 @@
 #include "engine/gfx/image_files.h"
 #include "test_util.h"
 
-namespace ztx_examples_test {
+namespace ztx_test {
 
 // Pixels of `shot` that differ from the golden picture by more than 8 in a
 // colour channel; -1 when either picture cannot be read or the sizes differ.
@@ -33,4 +33,4 @@ inline int64_t PixelsOff(const std::string& shot, const std::string& golden) {
 // At most one pixel in 500 may differ.
 constexpr int64_t kPixelsOffAllowed = 640 * 480 / 500;
 
-}  // namespace ztx_examples_test
+}  // namespace ztx_test
