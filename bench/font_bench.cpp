@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_clock.h"
+#include "bench_window.h"
 #include "engine/gfx/fonts.h"
 #include "engine/gfx/meridian.h"
 #include "engine/gfx/sprites.h"
@@ -98,16 +99,7 @@ void MakeLines() {
 
 int main() {
     setenv("TMPDIR", "/tmp", 0);
-    if (!GfxStartVideo()) {
-        fprintf(stderr, "no video driver\n");
-        return 1;
-    }
-    gMeridian = new OpenGLMeridian();
-    if (!gMeridian->CreateWindowAndContext(nullptr, 640, 480, 0, 0, 0)) {
-        fprintf(stderr, "no window\n");
-        return 1;
-    }
-    gMeridian->EnterWindowedMode();
+    ztx_bench::OpenBenchWindow();
     CreateDefaultFont(0);
     SetFont(0, 1);
     MakeLines();

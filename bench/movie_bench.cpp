@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_clock.h"
+#include "bench_window.h"
 #include "engine/audio/music.h"
 #include "engine/gfx/meridian.h"
 #include "runtime/files/data_packs.h"
@@ -86,16 +87,7 @@ int main() {
         fprintf(stderr, "ffmpeg could not make the movie\n");
         return 1;
     }
-    if (!GfxStartVideo()) {
-        fprintf(stderr, "no video driver\n");
-        return 1;
-    }
-    gMeridian = new OpenGLMeridian();
-    if (!gMeridian->CreateWindowAndContext(nullptr, 640, 480, 0, 0, 0)) {
-        fprintf(stderr, "no window\n");
-        return 1;
-    }
-    gMeridian->EnterWindowedMode();
+    ztx_bench::OpenBenchWindow();
     HostSetSwapInterval(0);
     DataPacksCreate();
     printf("video driver            %s\n", HostVideoDriver());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_clock.h"
+#include "bench_window.h"
 #include "engine/gfx/meridian.h"
 #include "engine/gfx/sprites.h"
 
@@ -112,16 +113,7 @@ void MakeSprites() {
 
 int main() {
     setenv("TMPDIR", "/tmp", 0);
-    if (!GfxStartVideo()) {
-        fprintf(stderr, "no video driver\n");
-        return 1;
-    }
-    gMeridian = new OpenGLMeridian();
-    if (!gMeridian->CreateWindowAndContext(nullptr, 640, 480, 0, 0, 0)) {
-        fprintf(stderr, "no window\n");
-        return 1;
-    }
-    gMeridian->EnterWindowedMode();
+    ztx_bench::OpenBenchWindow();
     MakeSprites();
     SmoothShading(1);
     printf("video driver %s, renderer %s\n", HostVideoDriver(), GfxRendererName());
