@@ -32,9 +32,14 @@ unset DISPLAY WAYLAND_DISPLAY
 # data until the process ends; only that is not reported as a leak.
 export LSAN_OPTIONS="suppressions=$root/tests/gfx/lsan.supp:print_suppressions=0"
 
+# The sanitizer runtime's watch on __tls_get_addr guesses where a library's
+# thread-local block starts from the block's address; for the JIT library the
+# GL driver loads at run time, that guess sometimes reads a stray word, and the
+# leak check at exit then crashes scanning a range that does not exist. Without
+# the watch, those blocks are still scanned, as the heap chunks they are.
 status=0
 echo "== sanitizer build (ASan + UBSan) =="
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
 echo "== release build =="
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
