@@ -39,6 +39,35 @@ namespace {
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 constexpr const char* kSeed = "seed=7";
 
+// The game's window on the test display, driven through xdotool.
+struct GameWindow {
+    std::string display;
+    std::string id;
+
+    RunResult X(std::vector<std::string> args) const {
+        args.insert(args.begin(), kXdotool);
+        return ztx_test::Run(args, "", {"DISPLAY=" + display}, 30);
+    }
+    // Finds the visible window named glowcatch; false when there is none.
+    bool Find() {
+        RunResult search = X({"search", "--sync", "--onlyvisible", "--name", "^glowcatch$"});
+        id = search.out.substr(0, search.out.find('\n'));
+        return !id.empty();
+    }
+    void Focus() const { X({"windowfocus", "--sync", id}); }
+    // A key that reaches the display while the focus is still moving is lost,
+    // as it would be for a person, who presses again: Escape is sent up to
+    // three times until the game has ended.
+    bool EndWithEscape(Background& game) const {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Focus();
+            X({"key", "Escape"});
+            if (game.WaitEnd(10)) return true;
+        }
+        return false;
+    }
+};
+
 // One step of the play: at `tick` the world waits for the keys (xdotool's
 // arguments); `pad` is the same step for the replayed controller.
 struct Step {
@@ -196,24 +225,18 @@ TEST_F(Glowcatch, KeyboardPlayThroughMatchesTheGoldensSoundsRightAndEndsOnEscape
                     {"TMPDIR=" + tmp.path, std::string("DISPLAY=") + display, "SDL_VIDEODRIVER=",
                      "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw},
                     tmp / "out.txt");
-    auto X = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), kXdotool);
-        return ztx_test::Run(args, "", {std::string("DISPLAY=") + display}, 30);
-    };
+    GameWindow window{display, ""};
     ASSERT_TRUE(game.WaitOutput("hold 10\n", 60)) << game.Output();
-    RunResult search = X({"search", "--sync", "--onlyvisible", "--name", "^glowcatch$"});
-    const std::string id = search.out.substr(0, search.out.find('\n'));
-    ASSERT_FALSE(id.empty()) << "no window named glowcatch: " << search.err;
+    ASSERT_TRUE(window.Find()) << "no window named glowcatch";
 
     for (const Step& step : kScript) {
         SCOPED_TRACE("tick " + std::to_string(step.tick));
         ASSERT_TRUE(game.WaitOutput("hold " + std::to_string(step.tick) + "\n", 60)) << game.Output();
-        // A key that reaches the display while the focus is still moving is
-        // lost, as it would be for a person, who presses again.
+        // A key lost while the focus is still moving is sent again.
         bool went = false;
         for (int attempt = 0; attempt < 3 && !went; ++attempt) {
-            X({"windowfocus", "--sync", id});
-            RunResult r = X(step.keys);
+            window.Focus();
+            RunResult r = window.X(step.keys);
             EXPECT_EQ(r.status, 0) << "xdotool: " << r.err;
             went = game.WaitOutput("go " + std::to_string(step.tick) + "\n", 5);
         }
@@ -221,13 +244,7 @@ TEST_F(Glowcatch, KeyboardPlayThroughMatchesTheGoldensSoundsRightAndEndsOnEscape
     }
     const std::string last = dir / ("shot_" + std::to_string(kShots[std::size(kShots) - 1].tick) + ".png");
     ASSERT_TRUE(ztx_test::WaitFor([&] { return std::filesystem::exists(last) || !game.Running(); }, 60));
-    bool ended = false;
-    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-        X({"windowfocus", "--sync", id});
-        X({"key", "Escape"});
-        ended = game.WaitEnd(10);
-    }
-    ASSERT_TRUE(ended) << game.Output();
+    ASSERT_TRUE(window.EndWithEscape(game)) << game.Output();
     EXPECT_EQ(game.status, 0) << game.Output();
     const std::string out = game.Output();
     EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
@@ -248,20 +265,15 @@ TEST_F(Glowcatch, LosingTheFocusPausesTheWorld) {
     Background game(exe, {kSeed, "trace", "nomusic"}, dir.path,
                     {"TMPDIR=" + tmp.path, std::string("DISPLAY=") + display, "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"},
                     tmp / "out.txt");
-    auto X = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), kXdotool);
-        return ztx_test::Run(args, "", {std::string("DISPLAY=") + display}, 30);
-    };
+    GameWindow window{display, ""};
     ASSERT_TRUE(game.WaitOutput("shown ", 60)) << game.Output();
-    RunResult search = X({"search", "--sync", "--onlyvisible", "--name", "^glowcatch$"});
-    const std::string id = search.out.substr(0, search.out.find('\n'));
-    ASSERT_FALSE(id.empty()) << search.err;
-    X({"windowfocus", "--sync", id});
-    std::string root = X({"search", "--maxdepth", "0", "--name", ""}).out;
-    X({"windowfocus", "--sync", root.substr(0, root.find('\n'))});
+    ASSERT_TRUE(window.Find()) << "no window named glowcatch";
+    window.Focus();
+    std::string root = window.X({"search", "--maxdepth", "0", "--name", ""}).out;
+    window.X({"windowfocus", "--sync", root.substr(0, root.find('\n'))});
     ASSERT_TRUE(game.WaitOutput("pause tick=", 20)) << game.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    X({"windowfocus", "--sync", id});
+    window.Focus();
     ASSERT_TRUE(game.WaitOutput("resume tick=", 20)) << game.Output();
     // The pause takes hold at the next frame's presentation: one more tick
     // runs, then none for the half second (some 30 frames) without focus.
@@ -270,13 +282,7 @@ TEST_F(Glowcatch, LosingTheFocusPausesTheWorld) {
     const int resumed = atoi(out.c_str() + out.find("resume tick=") + strlen("resume tick="));
     EXPECT_GE(resumed - paused, 0) << out;
     EXPECT_LE(resumed - paused, 1) << out;
-    bool ended = false;
-    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-        X({"windowfocus", "--sync", id});
-        X({"key", "Escape"});
-        ended = game.WaitEnd(10);
-    }
-    ASSERT_TRUE(ended) << game.Output();
+    ASSERT_TRUE(window.EndWithEscape(game)) << game.Output();
     EXPECT_EQ(game.status, 0) << game.Output();
 }
 
