@@ -139,7 +139,8 @@ void Make3D(double nearZ, double farZ, double fieldOfView) {
     // A surface is never turned: its projection starts from the identity.
     int32_t surfaceWidth, surfaceHeight, targetHeight;
     const bool onSurface = SurfaceViewportTarget(&surfaceWidth, &surfaceHeight, &targetHeight);
-    Mat4 base = onSurface ? Mat4Identity() : OrientationRotation(r ? r->orientation : 0);
+    s.projectionTurn = onSurface || !r ? 0 : r->orientation;
+    Mat4 base = OrientationRotation(s.projectionTurn);
     if (fov > 0.0f) {
         const float h = s.nearPlane * std::tan(fov * kPi / 360.0f);
         s.projection = Mat4Multiply(base, Mat4Frustum(-aspect * h, aspect * h, -h, h, s.nearPlane, s.farPlane));

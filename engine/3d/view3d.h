@@ -44,6 +44,7 @@ public:
     float cameraEye[3] = {0, 0, 0};
     float cameraTarget[3] = {0, 0, -1};
     Mat4 projection;
+    int32_t projectionTurn = 0;  // quarter turns of the screen the projection starts with
     Mat4 view;
     float frustumPlanes[6][4] = {};  // a x + b y + c z + d >= 0 inside; normalised
     int32_t cullMode = 0;

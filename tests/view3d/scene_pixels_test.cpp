@@ -223,6 +223,36 @@ TEST_F(Scene3DTest, PointsAndLinesLandWhereTheWorldPointsProject) {
     EXPECT_EQ(At(0, 0, 0), (Rgb{0, 0, 0}));
 }
 
+// On a turned screen, points convert to and from the logical screen the
+// program draws on and reads the pointer in.
+TEST_F(Scene3DTest, WorldAndScreenPointsMeetOnATurnedScreen) {
+    for (int32_t turn = 0; turn < 4; ++turn) {
+        SCOPED_TRACE("orientation " + std::to_string(turn));
+        SetOrientation(turn);
+        ClearScreen(0);
+        Make3D(1, 100, 60);
+        Camera(0, 0, 10, 0, 0, 0);
+        const P3 points[] = {{-2, 1, 0}, {3, 2, -1}, {1, -3, 2}};
+        for (const P3& p : points) {
+            Dot3D(p[0], p[1], p[2], 6, 0x00FFFF);
+            double sx = 0, sy = 0, depth = 0;
+            WorldToScreen(p[0], p[1], p[2], &sx, &sy, &depth);
+            EXPECT_EQ(FromEngineColour(GetPixel(static_cast<int32_t>(sx), static_cast<int32_t>(sy))),
+                      (Rgb{255, 255, 0}))
+                << "at " << sx << "," << sy;
+            // A row read back from the bottom of the window is one row off the
+            // projected one; the world point comes back from one row higher.
+            double x = 0, y = 0, z = 0;
+            ScreenToWorld(sx, sy - 1.0, depth, &x, &y, &z);
+            EXPECT_NEAR(x, p[0], 0.02);
+            EXPECT_NEAR(y, p[1], 0.02);
+            EXPECT_NEAR(z, p[2], 0.05);
+        }
+        Make2D();
+    }
+    SetOrientation(0);
+}
+
 TEST_F(Scene3DTest, Make3DSetsTheStateOfAFreshView) {
     for (GlCap cap : {kCapStencilTest, kCapLighting, kCapFog}) GlEnable(cap);
     Make3D(1, 100, 60);
