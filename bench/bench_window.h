@@ -1,5 +1,8 @@
-// bench_window.h - the unpaced 640 x 480 window the drawing benchmarks measure in.
+// bench_window.h - the unpaced 640 x 480 window the drawing benchmarks measure
+// in, and the end of one of their frames.
 #pragma once
+
+#include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,16 @@ inline void OpenBenchWindow() {
         exit(1);
     }
     gMeridian->EnterWindowedMode();
+}
+
+// Ends a frame as a program's does, unpaced: presents it, clears the next and
+// takes the window's waiting events.
+inline void EndFrame() {
+    HostSwapBuffers(gMeridian->window);
+    glClear(GL_COLOR_BUFFER_BIT);
+    HostEvent e;
+    while (HostNextEvent(&e, true)) {
+    }
 }
 
 }  // namespace ztx_bench

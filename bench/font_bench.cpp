@@ -33,21 +33,13 @@ struct Line {
 std::vector<Line> gLines;
 std::vector<float> gQuads;  // x, y, u, v per vertex, made once
 
-void EndFrame() {
-    HostSwapBuffers(gMeridian->window);
-    glClear(GL_COLOR_BUFFER_BIT);
-    HostEvent e;
-    while (HostNextEvent(&e, true)) {
-    }
-}
-
 template <class Draw>
 double Fps(Draw draw) {
-    EndFrame();
+    ztx_bench::EndFrame();
     double start = ztx_bench::Now();
     for (int f = 0; f < kFrames; ++f) {
         for (const Line& line : gLines) draw(line);
-        EndFrame();
+        ztx_bench::EndFrame();
     }
     glFinish();
     return kFrames / (ztx_bench::Now() - start);

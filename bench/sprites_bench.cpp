@@ -31,21 +31,13 @@ struct Place {
 };
 std::vector<Place> gPlaces;
 
-void EndFrame() {
-    HostSwapBuffers(gMeridian->window);
-    glClear(GL_COLOR_BUFFER_BIT);
-    HostEvent e;
-    while (HostNextEvent(&e, true)) {
-    }
-}
-
 template <class Draw>
 double Fps(Draw draw) {
-    EndFrame();
+    ztx_bench::EndFrame();
     double start = ztx_bench::Now();
     for (int f = 0; f < kFrames; ++f) {
         for (int i = 0; i < kSprites; ++i) draw(i, gPlaces[i]);
-        EndFrame();
+        ztx_bench::EndFrame();
     }
     glFinish();
     return kFrames / (ztx_bench::Now() - start);
