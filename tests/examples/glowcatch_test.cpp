@@ -31,8 +31,6 @@ using ztx_test::BuiltProgram;
 using ztx_test::ReadFile;
 using ztx_test::RunResult;
 using ztx_test::TempDir;
-using ztx_test::kPixelsOffAllowed;
-using ztx_test::PixelsOff;
 
 namespace {
 
@@ -137,17 +135,10 @@ std::string Events(const std::string& output) {
     return events;
 }
 
-std::string Golden(const char* name) {
-    return std::string(ZTX_SOURCE_DIR) + "/examples/glowcatch/" + name + ".png";
-}
-
 void ExpectShotsMatchTheGoldens(const std::string& folder) {
-    for (const Shot& shot : kShots) {
-        SCOPED_TRACE(shot.golden);
-        const int64_t off = PixelsOff(folder + "/shot_" + std::to_string(shot.tick) + ".png", Golden(shot.golden));
-        EXPECT_GE(off, 0) << "missing or unreadable screenshot";
-        EXPECT_LE(off, kPixelsOffAllowed) << off << " pixels differ by more than 8";
-    }
+    for (const Shot& shot : kShots)
+        ztx_test::ExpectShotMatchesGolden(folder + "/shot_" + std::to_string(shot.tick) + ".png",
+                                          ztx_test::ExampleGolden(std::string("glowcatch/") + shot.golden), shot.golden);
 }
 
 // ---- sound ---------------------------------------------------------------------------------

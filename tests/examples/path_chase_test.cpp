@@ -16,9 +16,7 @@ TEST(PathChase, PlannedWayMatchesTheGoldenPicture) {
                                           {"TMPDIR=" + tmp.path, "DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "catches 0, path of 12 cells\nexit\n");
-    const int64_t off = ztx_test::PixelsOff(shot, std::string(ZTX_SOURCE_DIR) + "/examples/path_chase.png");
-    EXPECT_GE(off, 0) << "missing or unreadable screenshot";
-    EXPECT_LE(off, ztx_test::kPixelsOffAllowed) << off << " pixels differ by more than 8";
+    ztx_test::ExpectShotMatchesGolden(shot, ztx_test::ExampleGolden("path_chase"), "path_chase");
 }
 
 }  // namespace

@@ -5,14 +5,9 @@
 // The tolerance absorbs rounding differences between rasteriser builds; a
 // sprite drawn in the wrong place, turned the wrong way or blended wrongly
 // changes far more pixels than it allows.
-#include <cstdlib>
-
-#include "engine/gfx/image_files.h"
 #include "gfx_fixture.h"
 #include "golden_pictures.h"
 #include "test_util.h"
-
-using ztx_test::Rt;
 
 namespace {
 
@@ -22,13 +17,7 @@ TEST(SpriteExamples, ScreenshotsMatchTheGoldenPicturesWithinASmallTolerance) {
     ASSERT_FALSE(display.empty()) << "run through tools/test.sh, which starts Xvfb for these tests";
     ztx_test::TempDir tmp;
     for (const char* name : {"sprite_show", "alpha_polygons", "sprite_collision"}) {
-        const std::string shot = tmp / (std::string(name) + ".png");
-        ztx_test::RunResult r = ztx_test::Run({ztx_test::BuiltProgram(std::string("example_") + name), "screenshot=" + shot},
-                                              tmp.path, {"DISPLAY=" + display, "TMPDIR=" + tmp.path});
-        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
-        const int64_t off = ztx_test::PixelsOff(shot, std::string(ZTX_SOURCE_DIR) + "/examples/" + name + ".png");
-        ASSERT_GE(off, 0) << name << ": the screenshot or the golden picture is unreadable, or their sizes differ";
-        EXPECT_LE(off, ztx_test::kPixelsOffAllowed) << name << ": " << off << " pixels differ by more than 8";
+        ztx_test::ExpectExampleMatchesGolden(name, display, tmp);
     }
 }
 

@@ -41,9 +41,7 @@ TEST(TextExamples, ScreenshotsMatchTheGoldenPicturesWithinASmallTolerance) {
         ztx_test::TempDir tmp;
         Shot got;
         RunForShot(std::string("example_") + name, tmp, &got, nullptr);
-        const int64_t off = ztx_test::PixelsOff(tmp / "shot.png", std::string(ZTX_SOURCE_DIR) + "/examples/" + name + ".png");
-        ASSERT_GE(off, 0) << name << ": the screenshot or the golden picture is unreadable, or their sizes differ";
-        EXPECT_LE(off, ztx_test::kPixelsOffAllowed) << name << ": " << off << " pixels differ by more than 8";
+        ztx_test::ExpectShotMatchesGolden(tmp / "shot.png", ztx_test::ExampleGolden(name), name);
     }
 }
 

@@ -4,6 +4,8 @@
 // sprite drawn in the wrong place or a wrong colour changes far more pixels.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,5 +34,28 @@ inline int64_t PixelsOff(const std::string& shot, const std::string& golden) {
 
 // At most one pixel in 500 may differ.
 constexpr int64_t kPixelsOffAllowed = 640 * 480 / 500;
+
+// The golden picture of a file in examples/: "sprite_show" or "glowcatch/title".
+inline std::string ExampleGolden(const std::string& name) {
+    return std::string(ZTX_SOURCE_DIR) + "/examples/" + name + ".png";
+}
+
+// Fails unless `shot` matches the golden picture within the tolerance; `what`
+// names the picture in the failure.
+inline void ExpectShotMatchesGolden(const std::string& shot, const std::string& golden, const std::string& what) {
+    const int64_t off = PixelsOff(shot, golden);
+    ASSERT_GE(off, 0) << what << ": the screenshot or the golden picture is unreadable, or their sizes differ";
+    EXPECT_LE(off, kPixelsOffAllowed) << what << ": " << off << " pixels differ by more than 8";
+}
+
+// Runs examples/<name>.cpp on `display` with "screenshot=FILE" (in `tmp`) and
+// compares FILE with the example's golden picture.
+inline void ExpectExampleMatchesGolden(const std::string& name, const std::string& display, const TempDir& tmp) {
+    const std::string shot = tmp / (name + ".png");
+    RunResult r = Run({BuiltProgram("example_" + name), "screenshot=" + shot}, tmp.path,
+                      {"DISPLAY=" + display, "TMPDIR=" + tmp.path});
+    ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+    ExpectShotMatchesGolden(shot, ExampleGolden(name), name);
+}
 
 }  // namespace ztx_test
