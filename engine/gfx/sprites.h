@@ -92,6 +92,8 @@ void BoxHalve(uint8_t* texels, int32_t* width, int32_t* height);
 bool UploadRegion(const PixelBuffer& image, int32_t x, int32_t y, int32_t width, int32_t height,
                   uint32_t* texture, uint32_t* mipTexture, bool bump, bool nearest);
 int32_t GfxMaxTextureSide();
+// Sets the bound texture to repeat, filtered linearly or (nearest) not at all.
+void SetWrapAndFilter(bool nearest);
 
 // ---- sprite commands (sprite_files.cpp) ------------------------------------
 void LoadSprite(const RtString& path, int32_t sprite);

@@ -17,8 +17,6 @@ int32_t GfxMaxTextureSide() {
     return side;
 }
 
-namespace {
-
 void SetWrapAndFilter(bool nearest) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -26,6 +24,8 @@ void SetWrapAndFilter(bool nearest) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
+
+namespace {
 
 void UploadMipChain(const uint8_t* texels, int32_t width, int32_t height, uint32_t* mipTexture) {
     std::vector<uint8_t>& mip = gSprites.mipTexels;
