@@ -108,8 +108,6 @@ int main() {
            kLineLength, kRepetitions, kFrames);
     printf("plain GL quads  %7.2f frames/s\n", p);
     printf("PrintText       %7.2f frames/s   %5.2fx plain (reach: at least 0.8x)\n", e, e / p);
-    delete gMeridian;
-    gMeridian = nullptr;
-    GfxShutdown();
+    GfxShutdown();  // closes the window and deletes the renderer
     return 0;
 }

@@ -127,8 +127,6 @@ int main() {
     printf("DrawSprite            %7.2f frames/s   %5.2fx plain (reach: at least 0.8x)\n", e, e / p);
     printf("plain GL turned fans  %7.2f frames/s\n", pt);
     printf("RotoZoomSprite        %7.2f frames/s   %5.2fx plain (reach: at least 0.8x)\n", et, et / pt);
-    delete gMeridian;
-    gMeridian = nullptr;
-    GfxShutdown();
+    GfxShutdown();  // closes the window and deletes the renderer
     return 0;
 }
