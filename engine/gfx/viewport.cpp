@@ -50,6 +50,7 @@ void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (gGfx.finishShadows) gGfx.finishShadows();
     OpenGLMeridian& m = *gMeridian;
     int32_t surfaceWidth, surfaceHeight, targetHeight;
+    int32_t wx, wy, ww, wh;  // the rectangle in pixels of the target, rows from the bottom
     if (SurfaceViewportTarget(&surfaceWidth, &surfaceHeight, &targetHeight)) {
         if (width <= 0 || height <= 0) {
             x = y = 0;
@@ -57,33 +58,33 @@ void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
             height = surfaceHeight;
         }
         // Rows count from the bottom of what is drawn into: the surface's
-        // image sits in the lower-left corner of its texture.
-        glViewport(x, targetHeight - height - y, width, height);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        MultiplyOrtho(width, height);
-        m.viewportX = x;
-        m.viewportY = y;
-        m.viewportWidth = width;
-        m.viewportHeight = height;
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        return;
+        // image sits in the lower-left corner of its texture. A surface is
+        // never turned.
+        wx = x;
+        wy = targetHeight - height - y;
+        ww = width;
+        wh = height;
+        LoadRotation(0);
+    } else {
+        if (width <= 0 || height <= 0) {
+            x = y = 0;
+            LogicalScreenSize(m, &width, &height);
+        }
+        const int32_t W = m.width, H = m.height;
+        wx = x;
+        wy = y;
+        ww = width;
+        wh = height;
+        switch (m.orientation) {
+            case 1: wx = W - y - height; wy = x; ww = height; wh = width; break;
+            case 2: wx = W - x - width; wy = H - y - height; break;
+            case 3: wx = y; wy = H - x - width; ww = height; wh = width; break;
+            default: break;
+        }
+        wy = H - wh - wy;
+        LoadRotation(m.orientation);
     }
-    if (width <= 0 || height <= 0) {
-        x = y = 0;
-        LogicalScreenSize(m, &width, &height);
-    }
-    LoadRotation(m.orientation);
-    const int32_t W = m.width, H = m.height;
-    int32_t wx = x, wy = y, ww = width, wh = height;
-    switch (m.orientation) {
-        case 1: wx = W - y - height; wy = x; ww = height; wh = width; break;
-        case 2: wx = W - x - width; wy = H - y - height; break;
-        case 3: wx = y; wy = H - x - width; ww = height; wh = width; break;
-        default: break;
-    }
-    glViewport(wx, H - wh - wy, ww, wh);
+    glViewport(wx, wy, ww, wh);
     if (width > 0 && height > 0) MultiplyOrtho(width, height);
     m.viewportX = x;
     m.viewportY = y;
